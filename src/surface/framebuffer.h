@@ -1,0 +1,42 @@
+// A 32-bit framebuffer: one word per pixel, 0xFFBBGGRR (red in the lowest
+// byte, top byte always 0xFF), rows top to bottom without padding. It is
+// what a window's client area, an exported image and a printed page are
+// drawn into.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "surface/gdi.h"
+
+class Framebuffer {
+public:
+    Framebuffer() = default;
+    Framebuffer(int width, int height, COLORREF fill = RGB(255, 255, 255));
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Resizes (contents become `fill`); negative sizes count as 0.
+    void resize(int width, int height, COLORREF fill = RGB(255, 255, 255));
+
+    // Fills the whole buffer with one colour.
+    void fill(COLORREF colour);
+
+    // The pixel as a colour (top byte cleared); (x, y) must lie inside.
+    COLORREF pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x] & 0xFFFFFF; }
+    const std::uint32_t* data() const { return pixels_.data(); }
+    std::uint32_t* data() { return pixels_.data(); }
+    int bytesPerLine() const { return width_ * 4; }
+
+    // The bounding box of every pixel written since the last takeDirty()
+    // (by drawing calls or fill); empty (left >= right) if none.
+    TRect takeDirty();
+    void markDirty(int left, int top, int right, int bottom);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
+};
