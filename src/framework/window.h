@@ -1,0 +1,185 @@
+// Window objects. A TWindow is the program's object for one window; its
+// element (the on-screen window, a Qt widget) exists from Create() until the
+// object is destroyed. The element's client area shows the window's
+// framebuffer; a paint erases it in the class background colour and runs
+// Paint() with a fresh device context in its default state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/message.h"
+#include "surface/gdi.h"
+
+class Framebuffer;
+class Recorder;
+
+// Window styles.
+constexpr std::uint32_t ws_Overlapped = 0x00000000;
+constexpr std::uint32_t ws_Popup = 0x80000000;
+constexpr std::uint32_t ws_Child = 0x40000000;
+constexpr std::uint32_t ws_Visible = 0x10000000;
+constexpr std::uint32_t ws_Caption = 0x00C00000;
+constexpr std::uint32_t ws_Border = 0x00800000;
+constexpr std::uint32_t ws_SysMenu = 0x00080000;
+constexpr std::uint32_t ws_ThickFrame = 0x00040000;
+constexpr std::uint32_t ws_Group = 0x00020000;
+constexpr std::uint32_t ws_TabStop = 0x00010000;
+constexpr std::uint32_t ws_MinimizeBox = 0x00020000;
+constexpr std::uint32_t ws_MaximizeBox = 0x00010000;
+constexpr std::uint32_t ws_OverlappedWindow =
+    ws_Overlapped | ws_Caption | ws_SysMenu | ws_ThickFrame | ws_MinimizeBox | ws_MaximizeBox;
+
+// Show commands.
+constexpr std::int16_t sw_Hide = 0;
+constexpr std::int16_t sw_ShowNormal = 1;
+constexpr std::int16_t sw_ShowMinimized = 2;
+constexpr std::int16_t sw_ShowMaximized = 3;
+constexpr std::int16_t sw_Show = 5;
+
+// Window class styles.
+constexpr std::uint16_t cs_VRedraw = 0x0001;
+constexpr std::uint16_t cs_HRedraw = 0x0002;
+
+// System colour indices; a class background is given as index + 1.
+constexpr std::int16_t color_Window = 5;
+constexpr std::int16_t color_ActiveBorder = 10;
+constexpr std::int16_t color_BtnFace = 15;
+
+// The colour the system shows for a system colour index.
+COLORREF GetSysColor(std::int16_t index);
+
+// Creation attributes: caption, style, outer position and size in screen
+// pixels, menu. Once the element exists, X/Y/W/H follow the window's last
+// position and outer size in the normal (neither minimised nor maximised) state.
+struct TWindowAttr {
+    std::string Title;
+    std::uint32_t Style = 0;
+    std::int16_t X = 0;
+    std::int16_t Y = 0;
+    std::int16_t W = 0;
+    std::int16_t H = 0;
+    HMENU Menu = 0;
+};
+
+// The class record a window's class is registered with.
+struct TWndClass {
+    std::uint16_t style = 0;
+    std::int16_t hbrBackground = 0; // system colour index + 1
+    const char* lpszClassName = nullptr;
+};
+
+struct TPaintStruct {
+    HDC hdc = 0;
+    bool fErase = false;
+    TRect rcPaint{};
+};
+
+struct WindowElement; // the Qt side of a window; private to the framework
+
+class TWindow {
+public:
+    // Construction (the framework's Init): caption copied into Attr.Title; a
+    // window without parent gets ws_OverlappedWindow. A parent takes
+    // ownership: it destroys its child objects when it is destroyed.
+    TWindow(TWindow* AParent, const char* ATitle);
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    // Destruction (the framework's Done): destroys the element and every child.
+    virtual ~TWindow();
+
+    TWindowAttr Attr;
+    HWND HWindow = 0;
+    TWindow* Parent = nullptr;
+
+    // Creates the element from Attr (and, through SetupWindow, the elements of
+    // the children). Returns false if it could not be made.
+    bool Create();
+
+    virtual const char* GetClassName();
+    // The framework's default class: redraw on width and height changes,
+    // arrow cursor, background in the system window colour.
+    virtual void GetWindowClass(TWndClass& WndClass);
+    // Called once the element exists; creates the children's elements.
+    virtual void SetupWindow();
+    // Draws the client area. The default draws nothing.
+    virtual void Paint(HDC PaintDC, TPaintStruct& PaintInfo);
+    // Asked before the window closes; the default asks every child.
+    virtual bool CanClose();
+    // The framework's size handling: in the normal state records the outer
+    // size in Attr.W and Attr.H.
+    virtual void WMSize(TMessage& Msg);
+
+    // Shows or hides the element; does nothing while there is none.
+    void Show(std::int16_t ShowCmd);
+    // Asks CanClose (for the main window: the application's) and destroys
+    // the object if it agrees.
+    void CloseWindow();
+
+    // Delivers a message to the handler bound to `index` in this class's
+    // table or its bases; unbound messages get DefaultProcessing.
+    void Dispatch(std::uint16_t index, TMessage& Msg);
+    virtual void DefaultProcessing(TMessage& Msg);
+
+    virtual const TResponseTable& ResponseTable() const;
+
+    const std::vector<std::unique_ptr<TWindow>>& Children() const { return children_; }
+
+    // The element, for the framework's own use (null while there is none).
+    WindowElement* Element() const { return element_.get(); }
+
+    static const TResponseTable Table;
+
+protected:
+    // Bound to cm_Exit: closes the window.
+    void CMExit(TMessage& Msg);
+
+private:
+    friend struct WindowElement;
+    std::vector<std::unique_ptr<TWindow>> children_;
+    std::unique_ptr<WindowElement> element_;
+};
+
+// The window object with the given handle, or nullptr.
+TWindow* WindowFromHandle(HWND window);
+
+// --- Window manager ---------------------------------------------------------
+
+// Marks the client area (or `rect` of it) for repainting; `erase` asks for the
+// background to be erased first.
+void InvalidateRect(HWND window, const TRect* rect, bool erase);
+// Runs the pending paint now: when it returns, Paint has run and the screen
+// shows the result.
+void UpdateWindow(HWND window);
+constexpr std::uint16_t swp_NoSize = 0x0001;
+constexpr std::uint16_t swp_NoMove = 0x0002;
+constexpr std::uint16_t swp_NoZOrder = 0x0004;
+constexpr std::uint16_t swp_NoActivate = 0x0010;
+// Moves and sizes a window (outer rectangle, screen pixels), keeping it shown
+// or hidden as it is.
+bool SetWindowPos(HWND window, HWND insertAfter, std::int16_t x, std::int16_t y, std::int16_t cx,
+                  std::int16_t cy, std::uint16_t flags);
+bool ShowWindow(HWND window, std::int16_t cmdShow);
+bool IsWindowVisible(HWND window);
+// A device context on the window's client area outside a paint. What is drawn
+// reaches the screen when the context is released; only the changed
+// rectangle is handed to the screen.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+// All mouse messages go to `window` until ReleaseCapture. Returns the
+// previous capture window.
+HWND SetCapture(HWND window);
+void ReleaseCapture();
+
+// The client area's framebuffer (what the screen shows), or nullptr.
+Framebuffer* ClientFramebuffer(HWND window);
+// Every drawing call on the window's client area is also written to
+// `recorder` (nullptr stops it); each paint clears the recorder first.
+void SetWindowRecorder(HWND window, Recorder* recorder);
+
+// Shows a message box with the given caption and text (German, Windows-1252)
+// over `parent`.
+void MessageBox(HWND parent, const char* text, const char* caption);
