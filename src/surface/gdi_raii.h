@@ -41,11 +41,15 @@ public:
     ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
     ScopedSelect(const ScopedSelect&) = delete;
     ScopedSelect& operator=(const ScopedSelect&) = delete;
-    ~ScopedSelect() {
+    ~ScopedSelect() { restore(); }
+    HGDIOBJ previous() const { return previous_; }
+
+    // Puts the replaced object back now (once); the destructor then does nothing.
+    void restore() {
         if (previous_ != 0)
             SelectObject(dc_, previous_);
+        previous_ = 0;
     }
-    HGDIOBJ previous() const { return previous_; }
 
 private:
     HDC dc_;

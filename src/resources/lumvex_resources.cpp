@@ -1,0 +1,93 @@
+#include "resources/lumvex_resources.h"
+
+#include "app/lumvexde.h"
+
+namespace lumvex {
+namespace {
+
+using K = TControlKind;
+
+// --- Menu LUMVEX -------------------------------------------------------------
+
+constexpr TMenuItemTemplate kDatei[] = {
+    {"&Neu", cm_neu, {}},
+    {nullptr, 0, {}},
+    {"&Drucken...", cm_Drucken, {}},
+    {"Drucker&installation...", cm_DruckerSetup, {}},
+    {nullptr, 0, {}},
+    {"&Beenden", cm_Exit, {}},
+};
+
+constexpr TMenuItemTemplate kEinstellungen[] = {
+    {"&Wertebereiche", cm_Wertebereiche, {}},
+    {nullptr, 0, {}},
+    {"&Linienst\xE4rke einstellen", cm_Liniendicke, {}},
+    {nullptr, 0, {}},
+    {"Fenster f\xFCr Temperatur", cm_TempFenster, {}},
+};
+
+constexpr TMenuItemTemplate kOptionen[] = {
+    {"&Frequenz oder Wellenl\xE4nge", cm_FreqOrWellenl, {}},
+    {nullptr, 0, {}},
+    {"Wiensches Verschiebungsges.", cm_Maxima, {}},
+    {nullptr, 0, {}},
+    {"sichtbares Spektrum", cm_sichtbar, {}},
+};
+
+constexpr TMenuItemTemplate kMenuBar[] = {
+    {"&Datei", 0, kDatei},
+    {"&Einstellungen", 0, kEinstellungen},
+    {"&Optionen", 0, kOptionen},
+};
+
+// --- Dialog LINIEN_DIAL: line width --------------------------------------------
+
+constexpr TDialogItemTemplate kLinienItems[] = {
+    {1, "Ok", K::PushButton, false, true, 75, 58, 60, 15},
+    {2, "Abbruch", K::PushButton, false, true, 75, 33, 60, 15},
+    {153, "  Dicke  1", K::AutoRadioButton, false, true, 13, 8, 45, 15},
+    {154, "  Dicke  2", K::AutoRadioButton, false, true, 13, 33, 45, 15},
+    {155, "  Dicke  3", K::AutoRadioButton, false, true, 13, 58, 45, 15},
+};
+
+// --- Dialog DIAL2: value ranges ------------------------------------------------
+
+#define LUMVEX_RADIANCE_UNITS " W/(m*m*nm*sr) bzw. W/(m*m*0.1ns*sr)"
+
+constexpr TDialogItemTemplate kDial2Items[] = {
+    {1, "Ok", K::PushButton, false, true, 181, 48, 39, 15},
+    {2, "Abbruch", K::PushButton, false, true, 180, 20, 40, 15},
+    {105, "x-Achse (Wellenl\xE4nge)", K::GroupBox, true, false, 3, 90, 93, 60},
+    {106, "     0.. 2000 nm", K::AutoRadioButton, true, false, 18, 105, 65, 10},
+    {107, "     0.. 6000 nm", K::AutoRadioButton, false, false, 18, 120, 65, 10},
+    {108, "     0..12000 nm", K::AutoRadioButton, false, false, 18, 135, 65, 10},
+    {110, "x-Achse (Frequenz)", K::GroupBox, false, false, 112, 90, 94, 60},
+    {111, "   0.. 50 E14  Hz", K::AutoRadioButton, true, false, 127, 105, 70, 10},
+    {112, "   0..100 E14  Hz", K::AutoRadioButton, false, false, 127, 120, 70, 10},
+    {113, "   0..400 E14  Hz", K::AutoRadioButton, false, false, 127, 135, 70, 10},
+    {115, "y-Achse", K::GroupBox, false, false, 3, 5, 170, 75},
+    {116, "  0..   15" LUMVEX_RADIANCE_UNITS, K::AutoRadioButton, true, false, 11, 20, 155, 10},
+    {117, "  0..  150" LUMVEX_RADIANCE_UNITS, K::AutoRadioButton, false, false, 11, 35, 155, 10},
+    {118, "  0.. 1500" LUMVEX_RADIANCE_UNITS, K::AutoRadioButton, false, false, 11, 50, 155, 10},
+    {119, "  0..15000" LUMVEX_RADIANCE_UNITS, K::AutoRadioButton, false, false, 11, 65, 155, 10},
+};
+
+#undef LUMVEX_RADIANCE_UNITS
+
+} // namespace
+
+const TMenuTemplate LumvexMenu = {"LUMVEX", kMenuBar};
+
+const TDialogTemplate LinienDialDialog = {
+    "LINIEN_DIAL", "Liniendicke", "Arial", 12, true, 42, 61, 149, 82, kLinienItems};
+
+const TDialogTemplate Dial2Dialog = {
+    "DIAL2", "Ma\xDFst\xE4" "be einstellen", "Arial", 12, true, 8, 3, 222, 154, kDial2Items};
+
+void RegisterLumvexResources() {
+    RegisterMenuResource(LumvexMenu);
+    RegisterDialogResource(Dial2Dialog);
+    RegisterDialogResource(LinienDialDialog);
+}
+
+} // namespace lumvex
