@@ -1,0 +1,56 @@
+// The spectral radiance curve of one temperature, sampled on the x grid of
+// the current display mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace lumvex {
+
+// A screen point: 16-bit signed pixel coordinates, rows growing downwards.
+struct TPointS {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+
+// Spectral radiance of a black body of T kelvin at the frequency f (in 10^15 Hz),
+// in W/(m*m*0.1ns*sr). Finite and >= 0 for every T >= 0 and f > 0: at T = 0 and
+// where exp(h f / k T) would overflow it is the limit 0.
+long double Strahldichte_Frequenz(std::int16_t T, long double f);
+
+// Spectral radiance of a black body of T kelvin at the wavelength l (in 1000 nm),
+// in W/(m*m*nm*sr). Finite and >= 0 for every T >= 0 and l > 0: at T = 0 and
+// where exp(h c / k T l) would overflow it is the limit 0.
+long double Strahldichte_Wellenlaenge(std::int16_t T, long double l);
+
+class TKurve {
+public:
+    std::int16_t T = 0;                          // temperature in kelvin
+    std::array<long double, 1001> Datensatz{};   // samples 1..Anzahl(); entry 0 unused
+    std::array<TPointS, 1001> Bildschirmpunkt{}; // room for screen points, unused by the model
+
+    // A curve of NewTemperatur kelvin, computed for the current mode and range.
+    explicit TKurve(std::int16_t NewTemperatur);
+
+    // Takes NewTemperatur and recomputes the samples in place.
+    void Init(std::int16_t NewTemperatur);
+
+    // Recomputes Datensatz for T on the grid of the current mode: x(1) = dx in
+    // frequency mode, Anfang + dx in wavelength mode, each further point dx on;
+    // one sample per point up to x2 (at least one, at most 1000). Entries above
+    // the new count keep their old values.
+    void berechnen();
+
+    // Number of valid samples (entries 1..Anzahl()) of the last berechnen.
+    std::int16_t Anzahl() const { return N; }
+
+private:
+    std::int16_t N = 0;
+
+    void Frequenzblock();
+    void Wellenlaengenblock();
+};
+
+using PKurve = TKurve*;
+
+} // namespace lumvex

@@ -1,0 +1,44 @@
+// The locus of the maxima of all radiance curves (Wien displacement law),
+// sampled on a grid twice as dense as the curve grid.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace lumvex {
+
+// Peak radiance of the curve whose maximum lies at the frequency f (in 10^15 Hz),
+// in W/(m*m*0.1ns*sr): the radiance formula with its exponent fixed at 2.821.
+long double Maximum_Frequenz(long double f);
+
+// Peak radiance of the curve whose maximum lies at the wavelength l (in 1000 nm),
+// in W/(m*m*nm*sr): the radiance formula with its exponent fixed at 4.96503...
+long double Maximum_Wellenlaenge(long double l);
+
+class TWienKurve {
+public:
+    bool zeigen = false;                        // the locus is drawn only while true
+    std::array<long double, 1001> WDatensatz{}; // samples 1..Anzahl(); entry 0 unused
+
+    // The locus computed for the current mode and range; zeigen stays as it is.
+    TWienKurve();
+
+    // Recomputes WDatensatz on the locus grid of the current mode: x(1) = dx in
+    // frequency mode, Anfang + dx in wavelength mode, each further point dx / 2
+    // on; one sample per point below x2 (at least one, at most 999). Entries
+    // above the new count keep their old values.
+    void berechnen();
+
+    // Number of valid samples (entries 1..Anzahl()) of the last berechnen.
+    std::int16_t Anzahl() const { return M; }
+
+private:
+    std::int16_t M = 0;
+
+    void Frequenzblock();
+    void Wellenlaengenblock();
+};
+
+using PWienKurve = TWienKurve*;
+
+} // namespace lumvex

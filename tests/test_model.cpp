@@ -1,0 +1,513 @@
+// Tests of the radiation model: radiance curves and Wien locus on the grids
+// the program offers, the curve store with its wrap-around, the temperature
+// order, and the behaviour at very low temperatures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "model/model.h"
+
+namespace lumvex {
+namespace {
+
+// One x range the program offers, with what a curve and the locus make of it.
+struct Range {
+    const char* name;
+    bool frequency;
+    long double lower, upper;
+    std::int16_t curveSamples;
+    long double firstX, lastX; // first and last curve grid point
+    std::int16_t locusSamples;
+};
+
+// The start ranges of both modes and the choices of the value range dialog.
+const Range kOfferedRanges[] = {
+    {"wavelength start", false, -0.5L, 6, 457, 0.063L, 5.991L, 914},
+    {"wavelength 0..2000 nm", false, -0.2L, 2, 443, 0.0544L, 1.9992L, 885},
+    {"wavelength 0..6000 nm", false, -0.6L, 6, 450, 0.0632L, 5.9900L, 900},
+    {"wavelength 0..12000 nm", false, -1.2L, 12, 452, 0.0764L, 11.9828L, 904},
+    {"frequency start / 0..100 E14 Hz", true, -0.1L, 1, 454, 0.0022L, 0.9988L, 908},
+    {"frequency 0..50 E14 Hz", true, -0.05L, 0.5L, 454, 0.0011L, 0.4994L, 908},
+    {"frequency 0..400 E14 Hz", true, -0.4L, 4, 454, 0.0088L, 3.9952L, 908},
+};
+
+// Makes a mode and x range current as the axis setting does.
+void UseRange(bool frequency, long double lower, long double upper) {
+    Frequenz = frequency;
+    Wellenlaenge = !frequency;
+    x1 = lower;
+    x2 = upper;
+    dx = (x2 - x1) / Punktzahl;
+}
+
+void UseRange(const Range& r) {
+    UseRange(r.frequency, r.lower, r.upper);
+}
+
+// The grid point of index i (1-based) built by repeated addition, as the curves walk it.
+long double GridPoint(int i, long double step) {
+    long double x = Frequenz ? dx : Anfang + dx;
+    for (int n = 1; n < i; ++n) {
+        x = step + x;
+    }
+    return x;
+}
+
+long double Radiance(std::int16_t T, long double x) {
+    return Frequenz ? Strahldichte_Frequenz(T, x) : Strahldichte_Wellenlaenge(T, x);
+}
+
+long double Peak(long double x) {
+    return Frequenz ? Maximum_Frequenz(x) : Maximum_Wellenlaenge(x);
+}
+
+class Model : public ::testing::Test {
+protected:
+    void SetUp() override { Zustand_zuruecksetzen(); }
+    void TearDown() override { Zustand_zuruecksetzen(); }
+};
+
+// --- Radiance formula ----------------------------------------------------------
+
+struct FormulaCase {
+    bool frequency;
+    std::int16_t T;
+    long double x;
+    long double expected; // evaluated independently with 40 digits
+};
+
+TEST(RadianceFormula, MatchesReferenceValues) {
+    const FormulaCase cases[] = {
+        {false, 3000, 1, 99.2438495820614512L},
+        {false, 3000, 0.063L, 1.04343148039214758e-23L},
+        {false, 3000, 0.96L, 99.5194506527327795L},
+        {false, 3000, 5.991L, 1.25804699092111291L},
+        {false, 6000, 0.5L, 3175.80318662596644L},
+        {false, 1000, 3, 0.408410903629882515L},
+        {true, 3000, 0.0022L, 0.0438305794942436286L},
+        {true, 3000, 0.176L, 51.1946556108330632L},
+        {true, 3000, 0.9988L, 0.016898629993975531L},
+        {true, 6000, 0.5L, 344.109691638795342L},
+        {true, 1000, 0.05L, 1.83966430888437799L},
+    };
+    for (const auto& fc : cases) {
+        const long double got = fc.frequency ? Strahldichte_Frequenz(fc.T, fc.x)
+                                             : Strahldichte_Wellenlaenge(fc.T, fc.x);
+        EXPECT_NEAR(double(got / fc.expected), 1.0, 1e-14)
+            << (fc.frequency ? "frequency " : "wavelength ") << double(fc.x) << " at " << fc.T;
+    }
+}
+
+// --- Radiance curve on the offered grids ---------------------------------------
+
+TEST_F(Model, CurveSamplesEveryGridPointUpToTheUpperBound) {
+    for (const auto& r : kOfferedRanges) {
+        SCOPED_TRACE(r.name);
+        UseRange(r);
+        TKurve curve(3000);
+        const int n = curve.Anzahl();
+        ASSERT_EQ(n, r.curveSamples);
+        EXPECT_NEAR(double(GridPoint(1, dx)), double(r.firstX), 1e-12);
+        EXPECT_NEAR(double(GridPoint(n, dx)), double(r.lastX), 1e-12);
+        EXPECT_LE(GridPoint(n, dx), x2);
+        EXPECT_GT(GridPoint(n + 1, dx), x2);
+        long double x = GridPoint(1, dx);
+        for (int i = 1; i <= n; ++i, x = x + dx) {
+            ASSERT_EQ(curve.Datensatz[i], Radiance(3000, x)) << "sample " << i;
+        }
+    }
+}
+
+TEST_F(Model, CurveMaximumOnTheStartGrids) {
+    struct Case {
+        bool frequency;
+        long double lower, upper;
+        long double peakX, peakValue;
+    };
+    const Case cases[] = {{false, -0.5L, 6, 0.96L, 99.52L}, {true, -0.1L, 1, 0.176L, 51.19L}};
+    for (const auto& cs : cases) {
+        UseRange(cs.frequency, cs.lower, cs.upper);
+        TKurve curve(3000);
+        int best = 1;
+        for (int i = 2; i <= curve.Anzahl(); ++i) {
+            if (curve.Datensatz[i] > curve.Datensatz[best]) {
+                best = i;
+            }
+        }
+        EXPECT_NEAR(double(GridPoint(best, dx)), double(cs.peakX), 1e-12);
+        EXPECT_NEAR(double(curve.Datensatz[best]), double(cs.peakValue), 0.005);
+    }
+}
+
+TEST_F(Model, SampleCountsStopAtTheArrayEnds) {
+    // A narrow range far from 0 needs more grid points than the arrays hold.
+    UseRange(true, 0.9L, 1);
+    TKurve curve(3000);
+    TWienKurve locus;
+    EXPECT_EQ(curve.Anzahl(), 1000);
+    EXPECT_EQ(locus.Anzahl(), 999);
+    EXPECT_GT(curve.Datensatz[1000], 0);
+}
+
+TEST_F(Model, OnlyTheFirstSampleWhenTheRangeEndsBeforeTheGrid) {
+    UseRange(false, -0.5L, 0.01L);
+    TKurve curve(3000);
+    TWienKurve locus;
+    EXPECT_EQ(curve.Anzahl(), 1);
+    EXPECT_EQ(locus.Anzahl(), 1);
+    EXPECT_EQ(curve.Datensatz[1], Strahldichte_Wellenlaenge(3000, Anfang + dx));
+}
+
+TEST_F(Model, EntryZeroIsNeverWritten) {
+    TKurve curve(3000);
+    TWienKurve locus;
+    curve.Datensatz[0] = -1;
+    locus.WDatensatz[0] = -1;
+    for (const auto& r : kOfferedRanges) {
+        UseRange(r);
+        curve.berechnen();
+        locus.berechnen();
+    }
+    EXPECT_EQ(curve.Datensatz[0], -1);
+    EXPECT_EQ(locus.WDatensatz[0], -1);
+}
+
+TEST_F(Model, InitInPlaceReplacesTemperatureAndSamples) {
+    TKurve curve(3000);
+    const TKurve* const address = &curve;
+    curve.Init(5000);
+    const TKurve fresh(5000);
+    EXPECT_EQ(address, &curve);
+    EXPECT_EQ(curve.T, 5000);
+    ASSERT_EQ(curve.Anzahl(), fresh.Anzahl());
+    for (int i = 1; i <= curve.Anzahl(); ++i) {
+        ASSERT_EQ(curve.Datensatz[i], fresh.Datensatz[i]) << "sample " << i;
+    }
+    EXPECT_NE(curve.Datensatz[70], TKurve(3000).Datensatz[70]);
+}
+
+// --- Low temperatures ----------------------------------------------------------
+
+TEST_F(Model, EverySampleIsFiniteAndNonNegativeForEveryOfferedTemperature) {
+    for (const auto& r : kOfferedRanges) {
+        SCOPED_TRACE(r.name);
+        UseRange(r);
+        TKurve curve(0);
+        for (int T = 0; T <= 10000; ++T) {
+            curve.Init(std::int16_t(T));
+            for (int i = 1; i <= curve.Anzahl(); ++i) {
+                const long double v = curve.Datensatz[i];
+                if (!std::isfinite(v) || v < 0) {
+                    FAIL() << "T = " << T << ", sample " << i << " = " << double(v);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Model, SamplesTendToZeroWhereTheExponentialOverflows) {
+    struct Case {
+        bool frequency;
+        std::int16_t T;
+        int sample; // on the start grid of the mode
+        bool zero;
+    };
+    // Wavelength, first sample at 0.063: exponent 11419 at 20 K, 10875 at 21 K.
+    // Frequency, last sample at 0.9988: exponent 11983 at 4 K, 9587 at 5 K.
+    const Case cases[] = {
+        {false, 0, 1, true},    {false, 0, 457, true}, {false, 20, 1, true}, {false, 21, 1, false},
+        {false, 1, 457, false}, {true, 0, 1, true},    {true, 0, 454, true}, {true, 4, 454, true},
+        {true, 5, 454, false},  {true, 1, 1, false},
+    };
+    for (const auto& cs : cases) {
+        Zustand_zuruecksetzen();
+        if (cs.frequency) {
+            UseRange(true, xf1, xf2);
+        }
+        const TKurve curve(cs.T);
+        const long double v = curve.Datensatz[cs.sample];
+        if (cs.zero) {
+            EXPECT_EQ(v, 0) << "T = " << cs.T << ", sample " << cs.sample;
+        } else {
+            EXPECT_GT(v, 0) << "T = " << cs.T << ", sample " << cs.sample;
+            EXPECT_TRUE(std::isfinite(v));
+        }
+    }
+}
+
+// --- Wien locus ----------------------------------------------------------------
+
+TEST_F(Model, LocusSamplesTheHalfStepGridBelowTheUpperBound) {
+    for (const auto& r : kOfferedRanges) {
+        SCOPED_TRACE(r.name);
+        UseRange(r);
+        TWienKurve locus;
+        const int m = locus.Anzahl();
+        ASSERT_EQ(m, r.locusSamples);
+        EXPECT_LT(GridPoint(m, dx / 2), x2);
+        EXPECT_GE(GridPoint(m + 1, dx / 2), x2);
+        long double x = GridPoint(1, dx / 2);
+        for (int i = 1; i <= m; ++i, x = dx / 2 + x) {
+            ASSERT_EQ(locus.WDatensatz[i], Peak(x)) << "sample " << i;
+        }
+    }
+}
+
+TEST_F(Model, LocusGridEndsOnTheStartRanges) {
+    TWienKurve locus;
+    EXPECT_NEAR(double(GridPoint(locus.Anzahl(), dx / 2)), 5.9975, 1e-12);
+    EXPECT_NEAR(double(locus.WDatensatz[1]), 8.43297171574418488e7, 1e-5);
+    UseRange(true, xf1, xf2);
+    locus.berechnen();
+    EXPECT_NEAR(double(GridPoint(locus.Anzahl(), dx / 2)), 0.9999, 1e-12);
+}
+
+TEST(WienLocus, EqualsEachCurveAtItsMaximum) {
+    const std::int16_t temperatures[] = {500, 3000, 6000, 10000};
+    for (const std::int16_t T : temperatures) {
+        const long double l = 2897.8L / T;
+        const long double f = 2.821L * T / 47992.087117755275L;
+        EXPECT_NEAR(double(Maximum_Wellenlaenge(l) / Strahldichte_Wellenlaenge(T, l)), 1.0, 1e-15);
+        EXPECT_NEAR(double(Maximum_Frequenz(f) / Strahldichte_Frequenz(T, f)), 1.0, 1e-15);
+        // It is the maximum: the curve is lower a little to either side.
+        EXPECT_LT(Strahldichte_Wellenlaenge(T, l * 0.999L), Strahldichte_Wellenlaenge(T, l));
+        EXPECT_LT(Strahldichte_Wellenlaenge(T, l * 1.001L), Strahldichte_Wellenlaenge(T, l));
+        EXPECT_LT(Strahldichte_Frequenz(T, f * 0.999L), Strahldichte_Frequenz(T, f));
+        EXPECT_LT(Strahldichte_Frequenz(T, f * 1.001L), Strahldichte_Frequenz(T, f));
+    }
+    EXPECT_NEAR(double(Maximum_Wellenlaenge(2897.8L / 3000)), 99.5285378807449515, 1e-12);
+    EXPECT_NEAR(double(Maximum_Frequenz(2.821L * 3000 / 47992.087117755275L)), 51.1949305922259824,
+                1e-12);
+}
+
+// --- Curve store ---------------------------------------------------------------
+
+std::vector<int> SlotTemperatures() {
+    std::vector<int> temps;
+    for (int i = 1; i <= KurvenZahl; ++i) {
+        temps.push_back(Kurve[i]->T);
+    }
+    return temps;
+}
+
+TEST_F(Model, SixthCurveReplacesTheOldestInPlace) {
+    for (int T = 1000; T <= 5000; T += 1000) {
+        Kurve_hinzufuegen(std::int16_t(T));
+    }
+    EXPECT_TRUE(NewFlag);
+    const TKurve* const first = Kurve[1].get();
+    Kurve_hinzufuegen(6000);
+    EXPECT_EQ(SlotTemperatures(), (std::vector<int>{6000, 2000, 3000, 4000, 5000}));
+    EXPECT_EQ(KurvenNr, 1);
+    EXPECT_EQ(KurvenZahl, 5);
+    EXPECT_FALSE(NewFlag);
+    EXPECT_EQ(Kurve[1].get(), first);
+    EXPECT_EQ(Kurve[1]->Datensatz[70], TKurve(6000).Datensatz[70]);
+
+    Kurve_hinzufuegen(7000);
+    EXPECT_EQ(SlotTemperatures(), (std::vector<int>{6000, 7000, 3000, 4000, 5000}));
+    EXPECT_EQ(KurvenNr, 2);
+}
+
+TEST_F(Model, ClearingAfterWrapAroundStartsAgainInSlotOne) {
+    WienKurve_erzeugen();
+    WienKurve->zeigen = true;
+    for (int n = 0; n < 7; ++n) {
+        Kurve_hinzufuegen(3000);
+    }
+    Kurven_loeschen();
+    EXPECT_EQ(KurvenZahl, 0);
+    EXPECT_EQ(KurvenNr, 0);
+    EXPECT_TRUE(NewFlag);
+    for (const auto& slot : Kurve) {
+        EXPECT_EQ(slot, nullptr);
+    }
+    ASSERT_NE(WienKurve, nullptr);
+    EXPECT_TRUE(WienKurve->zeigen);
+
+    Kurve_hinzufuegen(4000);
+    EXPECT_EQ(KurvenZahl, 1);
+    EXPECT_EQ(KurvenNr, 1);
+    EXPECT_EQ(SlotTemperatures(), (std::vector<int>{4000}));
+}
+
+TEST_F(Model, TemperatureOrderListsSlotsFromColdToHot) {
+    struct Case {
+        std::vector<int> added;
+        std::array<int, 5> order;
+    };
+    const Case cases[] = {
+        {{}, {1, 2, 3, 4, 5}},
+        {{3000}, {1, 2, 3, 4, 5}},
+        {{4000, 3000}, {2, 1, 3, 4, 5}},
+        {{3000, 4000}, {1, 2, 3, 4, 5}},
+        {{3000, 3000}, {1, 2, 3, 4, 5}},
+        {{5000, 3000, 4000}, {2, 3, 1, 4, 5}},
+        {{5000, 4000, 3000, 2000, 1000}, {5, 4, 3, 2, 1}},
+        {{2000, 1000, 2000, 1000, 1500}, {2, 4, 5, 1, 3}},
+        {{1000, 2000, 3000, 4000, 5000, 6000}, {2, 3, 4, 5, 1}},
+        {{1000, 2000, 3000, 4000, 5000, 500, 0}, {2, 1, 3, 4, 5}},
+    };
+    for (const auto& cs : cases) {
+        Kurven_loeschen();
+        Temperaturfolge.festlegen();
+        for (const int T : cs.added) {
+            Kurve_hinzufuegen(std::int16_t(T));
+        }
+        const auto& w = Temperaturfolge.WertNr;
+        EXPECT_EQ((std::array<int, 5>{w[1], w[2], w[3], w[4], w[5]}), cs.order)
+            << cs.added.size() << " curves";
+    }
+}
+
+TEST_F(Model, RecomputingFollowsTheModeAndKeepsTheTemperatures) {
+    Kurve_hinzufuegen(5000);
+    Kurve_hinzufuegen(3000);
+    Kurve_hinzufuegen(4000);
+    WienKurve_erzeugen();
+    UseRange(true, xf1, xf2);
+    Kurven_berechnen();
+
+    EXPECT_EQ(SlotTemperatures(), (std::vector<int>{5000, 3000, 4000}));
+    for (int s = 1; s <= KurvenZahl; ++s) {
+        const TKurve fresh(Kurve[s]->T);
+        ASSERT_EQ(Kurve[s]->Anzahl(), 454);
+        for (int i = 1; i <= 454; ++i) {
+            ASSERT_EQ(Kurve[s]->Datensatz[i], fresh.Datensatz[i]) << "slot " << s;
+        }
+    }
+    EXPECT_EQ(WienKurve->Anzahl(), 908);
+    EXPECT_EQ(WienKurve->WDatensatz[908], TWienKurve().WDatensatz[908]);
+
+    WienKurve_freigeben();
+    EXPECT_EQ(WienKurve, nullptr);
+    UseRange(false, xl1, xl2);
+    Kurven_berechnen();
+    EXPECT_EQ(Kurve[3]->Anzahl(), 457);
+}
+
+TEST_F(Model, NewLocusStartsHidden) {
+    WienKurve_erzeugen();
+    ASSERT_NE(WienKurve, nullptr);
+    EXPECT_FALSE(WienKurve->zeigen);
+    EXPECT_EQ(WienKurve->Anzahl(), 914);
+}
+
+TEST_F(Model, ResetRestoresTheStartState) {
+    Kurve_hinzufuegen(3000);
+    WienKurve_erzeugen();
+    UseRange(true, -0.4L, 4);
+    xl1 = -1.2L, xl2 = 12, yl1 = yf1 = -1500, yl2 = yf2 = 15000, xf1 = -0.4L, xf2 = 4;
+    y1 = 0, y2 = 0, scalx = 0, scaly = 0, WinDC = 7;
+
+    Zustand_zuruecksetzen();
+    EXPECT_FALSE(Frequenz);
+    EXPECT_TRUE(Wellenlaenge);
+    const long double ranges[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+    const long double start[] = {-0.5L, 6, -10, 150, -0.1L, 1, -10, 150};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(ranges[i], start[i]) << "range " << i;
+    }
+    EXPECT_EQ(x1, -0.5L);
+    EXPECT_EQ(x2, 6);
+    EXPECT_EQ(y1, -10);
+    EXPECT_EQ(y2, 150);
+    EXPECT_EQ(dx, (6 + 0.5L) / Punktzahl);
+    EXPECT_EQ(scalx, 0.5L);
+    EXPECT_EQ(scaly, 10);
+    EXPECT_EQ(WinDC, 0);
+    EXPECT_EQ(KurvenZahl, 0);
+    EXPECT_EQ(Kurve[1], nullptr);
+    EXPECT_EQ(WienKurve, nullptr);
+}
+
+TEST(AxisTitles, AreWindows1252Bytes) {
+    EXPECT_EQ(std::strcmp(xl_Achsenbeschriftung, "Wellenl\xE4nge in 1000 nm"), 0);
+    EXPECT_EQ(static_cast<unsigned char>(xl_Achsenbeschriftung[7]), 0xE4);
+    EXPECT_EQ(sizeof xl_Achsenbeschriftung, 23u);
+    EXPECT_STREQ(yl_Achsenbeschriftung, "Spektrale Strahldichte in W/(m*m*nm*sr)");
+    EXPECT_STREQ(xf_Achsenbeschriftung, "Frequenz in 10^15 Hz");
+    EXPECT_STREQ(yf_Achsenbeschriftung, "Spektrale Strahldichte in W/(m*m*0.1ns*sr)");
+}
+
+// A random mix of every store operation, checked step by step against a plain
+// model of the slots. Run under the sanitizer build it also proves that no
+// curve leaks or is freed twice.
+TEST_F(Model, RandomOperationSequenceKeepsTheStoreConsistent) {
+    std::mt19937 random(20240613);
+    std::uniform_int_distribution<int> operation(0, 19);
+    std::uniform_int_distribution<int> temperature(0, 10000);
+    std::array<int, MaxKurvenzahl + 1> expectedT{};
+    int expectedCount = 0, expectedNr = 0;
+    bool expectedNew = true, expectedLocus = false;
+
+    for (int step = 0; step < 4000; ++step) {
+        const int op = operation(random);
+        if (op < 12) {
+            const int T = temperature(random);
+            Kurve_hinzufuegen(std::int16_t(T));
+            if (++expectedNr > MaxKurvenzahl) {
+                expectedNr = 1;
+                expectedCount = MaxKurvenzahl;
+                expectedNew = false;
+            }
+            if (expectedNew) {
+                expectedCount = expectedNr;
+            }
+            expectedT[expectedNr] = T;
+        } else if (op < 14) {
+            Kurven_loeschen();
+            expectedCount = expectedNr = 0;
+            expectedNew = true;
+        } else if (op < 16) {
+            const bool frequency = !Frequenz;
+            UseRange(frequency, frequency ? xf1 : xl1, frequency ? xf2 : xl2);
+            Kurven_berechnen();
+        } else if (op < 18) {
+            WienKurve_erzeugen();
+            expectedLocus = true;
+        } else if (op < 19) {
+            WienKurve_freigeben();
+            expectedLocus = false;
+        } else {
+            Zustand_zuruecksetzen();
+            expectedCount = expectedNr = 0;
+            expectedNew = true;
+            expectedLocus = false;
+        }
+
+        ASSERT_EQ(KurvenZahl, expectedCount) << "step " << step;
+        ASSERT_EQ(KurvenNr, expectedNr) << "step " << step;
+        ASSERT_EQ(NewFlag, expectedNew) << "step " << step;
+        ASSERT_EQ(WienKurve != nullptr, expectedLocus) << "step " << step;
+        for (int s = 1; s <= MaxKurvenzahl; ++s) {
+            if (s <= expectedCount) {
+                ASSERT_NE(Kurve[s], nullptr) << "step " << step;
+                ASSERT_EQ(Kurve[s]->T, expectedT[s]) << "step " << step;
+                ASSERT_EQ(Kurve[s]->Anzahl(), Frequenz ? 454 : 457) << "step " << step;
+            } else {
+                ASSERT_EQ(Kurve[s], nullptr) << "step " << step;
+            }
+        }
+        if (op < 12) {
+            // The legend order: a permutation of the slots, coldest first,
+            // equal temperatures in slot order.
+            const auto& w = Temperaturfolge.WertNr;
+            std::vector<bool> seen(MaxKurvenzahl + 1, false);
+            for (int e = 1; e <= KurvenZahl; ++e) {
+                ASSERT_FALSE(seen[w[e]]) << "step " << step;
+                seen[w[e]] = true;
+                if (e > 1) {
+                    const int a = Kurve[w[e - 1]]->T, b = Kurve[w[e]]->T;
+                    ASSERT_TRUE(a < b || (a == b && w[e - 1] < w[e])) << "step " << step;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace lumvex
