@@ -1,0 +1,282 @@
+#include "windiag/windiag.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace lumvex {
+
+namespace {
+
+// Inner margins of the plot rectangle and the arrow head size, in pixels.
+constexpr std::uint16_t kRandX = 20;
+constexpr std::uint16_t kRandY = 25;
+constexpr std::int16_t kSpitzeL = 9;
+constexpr std::int16_t kSpitzeB = 4;
+
+// Long tick length and unit of the text offsets, and short tick length.
+constexpr int kA = 4;
+constexpr int kB = 2;
+
+// Font size of the diagram on the design surface of 640 x 480 pixels.
+constexpr long double kFontHeight = 17.0L;
+constexpr long double kFontWidth = 8.0L;
+constexpr long double kDesignHeight = 480.0L;
+constexpr long double kDesignWidth = 640.0L;
+
+const char kFontFace[] = "TimesNewRomanPs";
+
+// A derived drawing position saturated to the 16-bit coordinate range, so
+// offsets from a clamped position never flip to the other side.
+std::int16_t Coord(int v) {
+    if (v > INT16_MAX)
+        return INT16_MAX;
+    if (v < INT16_MIN)
+        return INT16_MIN;
+    return static_cast<std::int16_t>(v);
+}
+
+// u clamped to [-32766, 32766] (NaN to -32766), then rounded to the nearest
+// integer with halves to even.
+std::int16_t ToPixel(long double u) {
+    if (u > kMappedLimit)
+        u = kMappedLimit;
+    else if (!(u >= -kMappedLimit))
+        u = -kMappedLimit;
+    return static_cast<std::int16_t>(std::nearbyint(u));
+}
+
+// Pixels available inside the margins between two corners; a rectangle
+// smaller than both margins together has no extent (0), never a negative one.
+long double Extent(std::uint16_t lower, std::uint16_t upper, std::uint16_t margin) {
+    const int extent = int(upper) - int(lower) - 2 * int(margin);
+    return extent > 0 ? extent : 0;
+}
+
+// Pixels per world unit; an empty world range gives 0 instead of a division
+// by zero.
+long double Scale(long double extent, long double span) {
+    return span != 0 ? extent / span : 0;
+}
+
+// The low 16 bits of an integral real, taken as a signed number; 0 when it
+// is not finite.
+std::int16_t LowWord(long double integral) {
+    if (!std::isfinite(integral))
+        return 0;
+    long double m = std::fmod(integral, 65536.0L);
+    if (m < 0)
+        m += 65536.0L;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(m));
+}
+
+// Ticks between the crossing and the upper range end: every multiple of the
+// step lying at least half a step inside the end.
+std::int16_t TicksUp(long double upper, long double step) {
+    return LowWord(std::trunc(upper / step - 0.5L));
+}
+
+// Ticks between the crossing and the lower range end, likewise.
+std::int16_t TicksDown(long double lower, long double step) {
+    return LowWord(-std::trunc(lower / step + 0.5L));
+}
+
+// Font size from a surface size: rounded to nearest, halves to even.
+std::int16_t FontSize(long double design, std::uint16_t actual, long double designActual) {
+    return static_cast<std::int16_t>(std::nearbyint(design * actual / designActual));
+}
+
+// Length of a text for the drawing calls; a null text counts as empty.
+std::int16_t TextLength(const char* text) {
+    if (text == nullptr)
+        return 0;
+    const std::size_t length = std::strlen(text);
+    return static_cast<std::int16_t>(length > INT16_MAX ? INT16_MAX : length);
+}
+
+// v halved downwards, also for negative values.
+int HalfDown(int v) {
+    return v >> 1;
+}
+
+} // namespace
+
+void FormatScaleNumber(long double v, int decimals, char (&wert)[kWertLength + 1]) {
+    char digits[kWertLength];
+    const auto [end, error] =
+        std::isfinite(v)
+            ? std::to_chars(digits, digits + kWertLength, v, std::chars_format::fixed, decimals)
+            : std::to_chars_result{digits, std::errc::value_too_large};
+    if (error != std::errc{}) {
+        std::strcpy(wert, "###");
+        return;
+    }
+    const int length = int(end - digits);
+    const int padding = length < 3 ? 3 - length : 0;
+    std::memset(wert, ' ', padding);
+    std::memcpy(wert + padding, digits, length);
+    wert[padding + length] = '\0';
+}
+
+void Koordinatensystem::Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t ex2,
+                             std::uint16_t ey2, long double xu, long double xo, long double yu,
+                             long double yo, long double x_Sn, long double y_Sn,
+                             long double x_Skalab, long double y_Skalab, const char* x_Beschr,
+                             const char* y_Beschr, std::uint16_t /*KoordF*/, std::uint16_t BSchF,
+                             std::uint16_t GiF, std::uint16_t ZusF, std::uint16_t Rgr,
+                             const char* Zusinfo_x, const char* Zusinfo_y, HDC FensterNr) {
+    Eckex1_ = ex1;
+    Eckey1_ = ey1;
+    Eckex2_ = ex2;
+    Eckey2_ = ey2;
+    xuGrenze_ = xu;
+    xoGrenze_ = xo;
+    yuGrenze_ = yu;
+    yoGrenze_ = yo;
+    x_Schnitt_ = x_Sn;
+    y_Schnitt_ = y_Sn;
+    x_SkalAbst_ = x_Skalab;
+    y_SkalAbst_ = y_Skalab;
+
+    // The previous pen and font go before their successors are made.
+    KoordPen_.reset();
+    KoordPen_.reset(CreatePen(ps_Solid, 1, RGB(0, 0, 0)));
+
+    BSchriftFarbe_ = BSchF;
+    GitterFarbe_ = GiF;
+    ZusatzFarbe_ = ZusF;
+    Ringgr_ = Rgr;
+    x_Achsenbeschriftung_ = x_Beschr;
+    y_Achsenbeschriftung_ = y_Beschr;
+    Zusatzinfo_x_ = Zusinfo_x;
+    Zusatzinfo_y_ = Zusinfo_y;
+
+    Font_.reset();
+    Font_.reset(CreateFont(FontSize(kFontHeight, Eckey2_, kDesignHeight),
+                           FontSize(kFontWidth, Eckex2_, kDesignWidth), 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                           Proof_Quality, 0, kFontFace));
+
+    WinDc_ = FensterNr;
+    const ScopedSelect fontSelection(WinDc_, Font_.get());
+    OldFont_ = fontSelection.previous();
+
+    Rand_x_ = kRandX;
+    Rand_y_ = kRandY;
+    Spitze_l_ = kSpitzeL;
+    Spitze_b_ = kSpitzeB;
+
+    HorizontalFaktor_ = Scale(Extent(Eckex1_, Eckex2_, Rand_x_), xoGrenze_ - xuGrenze_);
+    VertikalFaktor_ = Scale(Extent(Eckey1_, Eckey2_, Rand_y_), yoGrenze_ - yuGrenze_);
+    HorizontalOffset_ = Rand_x_ - xuGrenze_ * HorizontalFaktor_;
+    VertikalOffset_ = Rand_y_ + yoGrenze_ * VertikalFaktor_;
+
+    if (WinDc_ == 0)
+        return;
+    Achsen();
+    Beschriften();
+    // fontSelection puts the context's own font back here.
+}
+
+std::int16_t Koordinatensystem::xBild(long double x) const {
+    return ToPixel(HorizontalFaktor_ * x + HorizontalOffset_);
+}
+
+std::int16_t Koordinatensystem::yBild(long double y) const {
+    return ToPixel(VertikalOffset_ - VertikalFaktor_ * y);
+}
+
+void Koordinatensystem::Rechteck(long double x1, long double y1, long double x2,
+                                 long double y2) const {
+    Rectangle(WinDc_, xBild(x1), yBild(y1), xBild(x2), yBild(y2));
+}
+
+void Koordinatensystem::Achsen() {
+    const int x0 = xBild(x_Schnitt_);
+    const int y0 = yBild(y_Schnitt_);
+    const int xu = xBild(xuGrenze_);
+    const int xo = xBild(xoGrenze_);
+    const int yu = yBild(yuGrenze_);
+    const int yo = yBild(yoGrenze_);
+    const int l = Spitze_l_;
+    const int b = Spitze_b_;
+
+    const ScopedSelect penSelection(WinDc_, KoordPen_.get());
+    OldPen_ = penSelection.previous();
+
+    MoveTo(WinDc_, Coord(xu), Coord(y0));
+    LineTo(WinDc_, Coord(xo), Coord(y0));
+    LineTo(WinDc_, Coord(xo - l), Coord(y0 - b));
+    MoveTo(WinDc_, Coord(xo), Coord(y0));
+    LineTo(WinDc_, Coord(xo - l), Coord(y0 + b));
+
+    MoveTo(WinDc_, Coord(x0), Coord(yu));
+    LineTo(WinDc_, Coord(x0), Coord(yo));
+    LineTo(WinDc_, Coord(x0 - b), Coord(yo + l));
+    MoveTo(WinDc_, Coord(x0), Coord(yo));
+    LineTo(WinDc_, Coord(x0 + b), Coord(yo + l));
+}
+
+void Koordinatensystem::Beschriften() {
+    const std::int16_t above = TicksUp(yoGrenze_, y_SkalAbst_);
+    for (int i = 1; i <= above; ++i)
+        y_Werte(static_cast<std::int16_t>(i));
+    const std::int16_t below = TicksDown(yuGrenze_, y_SkalAbst_);
+    for (int i = 1; i <= below; ++i)
+        y_Werte(static_cast<std::int16_t>(-i));
+    const std::int16_t right = TicksUp(xoGrenze_, x_SkalAbst_);
+    for (int i = 1; i <= right; ++i)
+        x_Werte(static_cast<std::int16_t>(i));
+    const std::int16_t left = TicksDown(xuGrenze_, x_SkalAbst_);
+    for (int i = 1; i <= left; ++i)
+        x_Werte(static_cast<std::int16_t>(-i));
+
+    const int x0 = xBild(x_Schnitt_);
+    const int y0 = yBild(y_Schnitt_);
+
+    // Centred in the surface's width; a text wider than the surface stays
+    // centred and overhangs both sides.
+    const int widthX = TextWidth(Zusatzinfo_x_);
+    DrawText(HalfDown(int(Eckex2_) - widthX), yBild(yuGrenze_) + 3, Zusatzinfo_x_);
+    DrawText(x0 + kA, 4, Zusatzinfo_y_);
+    DrawText(xBild(xoGrenze_) - 5 * kA, y0 + kA, x_Achsenbeschriftung_);
+    DrawText(x0 - 4 * kA, yBild(yoGrenze_) - 3 * kA, y_Achsenbeschriftung_);
+}
+
+void Koordinatensystem::y_Werte(std::int16_t k) {
+    const long double v = k * y_SkalAbst_;
+    const int x0 = xBild(x_Schnitt_);
+    const int y = yBild(y_Schnitt_ + v);
+    MoveTo(WinDc_, Coord(x0 - kA), Coord(y));
+    LineTo(WinDc_, Coord(x0 + kB), Coord(y));
+
+    char wert[kWertLength + 1];
+    FormatScaleNumber(v, 0, wert);
+    const int l = TextWidth(wert);
+    DrawText(x0 - l - 2 * kA, y - 8, wert);
+}
+
+void Koordinatensystem::x_Werte(std::int16_t k) {
+    const long double v = k * x_SkalAbst_;
+    const int x = xBild(x_Schnitt_ + v);
+    const int y0 = yBild(y_Schnitt_);
+    MoveTo(WinDc_, Coord(x), Coord(y0 - kB));
+    LineTo(WinDc_, Coord(x), Coord(y0 + kA));
+
+    char wert[kWertLength + 1];
+    FormatScaleNumber(v, 1, wert);
+    const int l = TextWidth(wert);
+    DrawText(x - l / 2, y0 + 2 * kA, wert);
+}
+
+std::uint16_t Koordinatensystem::TextWidth(const char* text) const {
+    const std::int16_t length = TextLength(text);
+    if (length == 0)
+        return 0;
+    return static_cast<std::uint16_t>(GetTextExtent(WinDc_, text, length) & 0xFFFFu);
+}
+
+void Koordinatensystem::DrawText(int x, int y, const char* text) const {
+    TextOut(WinDc_, Coord(x), Coord(y), text == nullptr ? "" : text, TextLength(text));
+}
+
+} // namespace lumvex

@@ -1,0 +1,156 @@
+// The diagram's coordinate system: a plot rectangle in pixels, a value range
+// in world units, the linear mapping between them, and the drawing of the
+// axes with arrow heads, tick marks, scale numbers and axis texts.
+//
+// The main window holds one Koordinatensystem by value and sets it up again
+// with Init at the start of every paint, so the mapping always follows the
+// current window size and value ranges; curve painting and the mouse
+// read-out use xBild/yBild between two set-ups.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "surface/gdi.h"
+#include "surface/gdi_raii.h"
+
+namespace lumvex {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "world values are 80-bit extended reals (64-bit mantissa)");
+
+// The largest magnitude a mapped position takes: one short of the 16-bit
+// limit, so a mapped value is never 32767.
+constexpr long double kMappedLimit = 32766.0L;
+
+// Capacity of a scale number as drawn, in characters (without terminator).
+constexpr int kWertLength = 10;
+
+// Writes `v` rounded to `decimals` places as fixed-point text (leading minus
+// when negative, '.' as separator, no exponent, no grouping, independent of
+// the locale), padded with leading blanks to at least 3 characters, into
+// `wert` and zero-terminates it. A number that does not fit 10 characters, or
+// that is not finite, is written as "###". Never writes beyond `wert`.
+void FormatScaleNumber(long double v, int decimals, char (&wert)[kWertLength + 1]);
+
+class Koordinatensystem {
+public:
+    // A fresh object: no mapping (all fields zero), no pen, no font.
+    Koordinatensystem() = default;
+    Koordinatensystem(const Koordinatensystem&) = delete;
+    Koordinatensystem& operator=(const Koordinatensystem&) = delete;
+
+    // Sets the object up afresh and draws the diagram frame on `FensterNr`:
+    // stores corners, ranges, crossings, tick steps, texts (referenced, not
+    // copied; a null text counts as empty) and colour codes; replaces the
+    // owned axis pen (solid, 1 wide, black) and font ("TimesNewRomanPs",
+    // 17 x 8 on a 640 x 480 surface, scaled with ey2 and ex2), deleting the
+    // previous pair; computes the mapping; draws the axes, ticks, numbers and
+    // texts. On return `FensterNr` holds the pen and font it held on entry.
+    // A null `FensterNr` draws nothing but still creates pen and font and
+    // computes the mapping. The caller passes xo != xu, yo != yu and
+    // positive tick steps; `KoordF` is accepted and has no effect.
+    void Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t ex2, std::uint16_t ey2,
+              long double xu, long double xo, long double yu, long double yo, long double x_Sn,
+              long double y_Sn, long double x_Skalab, long double y_Skalab, const char* x_Beschr,
+              const char* y_Beschr, std::uint16_t KoordF, std::uint16_t BSchF, std::uint16_t GiF,
+              std::uint16_t ZusF, std::uint16_t Rgr, const char* Zusinfo_x, const char* Zusinfo_y,
+              HDC FensterNr);
+
+    // Pixel column of world x: xuGrenze maps to 20, xoGrenze to
+    // ex2 - ex1 - 20; clamped to [-32766, 32766], rounded to nearest with
+    // halves to even. A NaN position counts as far out (-32766).
+    std::int16_t xBild(long double x) const;
+
+    // Pixel row of world y (rows grow downwards): yoGrenze maps to 25,
+    // yuGrenze to ey2 - ey1 - 25; clamped and rounded as xBild.
+    std::int16_t yBild(long double y) const;
+
+    // Draws a Rectangle on the context of the last Init between the mapped
+    // corners (xBild(x1), yBild(y1)) and (xBild(x2), yBild(y2)) with the pen
+    // and brush the caller has selected.
+    void Rechteck(long double x1, long double y1, long double x2, long double y2) const;
+
+    // The state of the last set-up, by the names of its fields.
+    std::uint16_t Eckex1() const { return Eckex1_; }
+    std::uint16_t Eckey1() const { return Eckey1_; }
+    std::uint16_t Eckex2() const { return Eckex2_; }
+    std::uint16_t Eckey2() const { return Eckey2_; }
+    long double xuGrenze() const { return xuGrenze_; }
+    long double xoGrenze() const { return xoGrenze_; }
+    long double yuGrenze() const { return yuGrenze_; }
+    long double yoGrenze() const { return yoGrenze_; }
+    long double HorizontalFaktor() const { return HorizontalFaktor_; }
+    long double VertikalFaktor() const { return VertikalFaktor_; }
+    long double HorizontalOffset() const { return HorizontalOffset_; }
+    long double VertikalOffset() const { return VertikalOffset_; }
+    long double x_Schnitt() const { return x_Schnitt_; }
+    long double y_Schnitt() const { return y_Schnitt_; }
+    long double x_SkalAbst() const { return x_SkalAbst_; }
+    long double y_SkalAbst() const { return y_SkalAbst_; }
+    const char* x_Achsenbeschriftung() const { return x_Achsenbeschriftung_; }
+    const char* y_Achsenbeschriftung() const { return y_Achsenbeschriftung_; }
+    const char* Zusatzinfo_x() const { return Zusatzinfo_x_; }
+    const char* Zusatzinfo_y() const { return Zusatzinfo_y_; }
+    std::uint16_t Farbe() const { return Farbe_; }
+    std::uint16_t BSchriftFarbe() const { return BSchriftFarbe_; }
+    std::uint16_t GitterFarbe() const { return GitterFarbe_; }
+    std::uint16_t ZusatzFarbe() const { return ZusatzFarbe_; }
+    std::uint16_t Ringgr() const { return Ringgr_; }
+    HDC WinDc() const { return WinDc_; }
+    HPEN KoordPen() const { return KoordPen_.get(); }
+    HFONT Font() const { return Font_.get(); }
+
+private:
+    // Draws both axes with their arrow heads in KoordPen, putting the
+    // context's pen back afterwards.
+    void Achsen();
+    // Draws the ticks with their numbers on both axes, then the four texts,
+    // in the pen and font the context holds.
+    void Beschriften();
+    // One tick with its number on the y axis at k steps from the crossing.
+    void y_Werte(std::int16_t k);
+    // One tick with its number on the x axis at k steps from the crossing.
+    void x_Werte(std::int16_t k);
+    // Width in pixels of `text` in the context's font (0 on a null context).
+    std::uint16_t TextWidth(const char* text) const;
+    // Draws `text` with its top-left corner at (x, y).
+    void DrawText(int x, int y, const char* text) const;
+
+    std::uint16_t Eckex1_ = 0;
+    std::uint16_t Eckey1_ = 0;
+    std::uint16_t Eckex2_ = 0;
+    std::uint16_t Eckey2_ = 0;
+    long double xuGrenze_ = 0;
+    long double xoGrenze_ = 0;
+    long double yuGrenze_ = 0;
+    long double yoGrenze_ = 0;
+    long double HorizontalFaktor_ = 0;
+    long double VertikalFaktor_ = 0;
+    long double HorizontalOffset_ = 0;
+    long double VertikalOffset_ = 0;
+    long double x_Schnitt_ = 0;
+    long double y_Schnitt_ = 0;
+    long double x_SkalAbst_ = 0;
+    long double y_SkalAbst_ = 0;
+    const char* x_Achsenbeschriftung_ = nullptr;
+    const char* y_Achsenbeschriftung_ = nullptr;
+    const char* Zusatzinfo_x_ = nullptr;
+    const char* Zusatzinfo_y_ = nullptr;
+    HPEN OldPen_ = 0;
+    OwnedObject KoordPen_;
+    std::uint16_t Farbe_ = 0;
+    std::uint16_t BSchriftFarbe_ = 0;
+    std::uint16_t GitterFarbe_ = 0;
+    std::uint16_t ZusatzFarbe_ = 0;
+    std::uint16_t Ringgr_ = 0;
+    HDC WinDc_ = 0;
+    std::uint16_t Rand_x_ = 0;
+    std::uint16_t Rand_y_ = 0;
+    std::int16_t Spitze_l_ = 0;
+    std::int16_t Spitze_b_ = 0;
+    OwnedObject Font_;
+    HFONT OldFont_ = 0;
+};
+
+} // namespace lumvex
