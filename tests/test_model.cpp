@@ -3,6 +3,7 @@
 // order, and the behaviour at very low temperatures.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -152,6 +153,15 @@ TEST_F(Model, SampleCountsStopAtTheArrayEnds) {
     EXPECT_GT(curve.Datensatz[1000], 0);
 }
 
+TEST_F(Model, GridPointExactlyOnTheUpperBound) {
+    // dx = 1/64: every grid point is exact and point 64 of the curve grid, point
+    // 127 of the locus grid, lies on x2 = 1. The curve samples it, the locus not.
+    UseRange(true, 1 - 500.0L / 64, 1);
+    ASSERT_EQ(dx, 1.0L / 64);
+    EXPECT_EQ(TKurve(3000).Anzahl(), 64);
+    EXPECT_EQ(TWienKurve().Anzahl(), 126);
+}
+
 TEST_F(Model, OnlyTheFirstSampleWhenTheRangeEndsBeforeTheGrid) {
     UseRange(false, -0.5L, 0.01L);
     TKurve curve(3000);
@@ -195,6 +205,7 @@ TEST_F(Model, EverySampleIsFiniteAndNonNegativeForEveryOfferedTemperature) {
     for (const auto& r : kOfferedRanges) {
         SCOPED_TRACE(r.name);
         UseRange(r);
+        std::feclearexcept(FE_ALL_EXCEPT);
         TKurve curve(0);
         for (int T = 0; T <= 10000; ++T) {
             curve.Init(std::int16_t(T));
@@ -205,6 +216,8 @@ TEST_F(Model, EverySampleIsFiniteAndNonNegativeForEveryOfferedTemperature) {
                 }
             }
         }
+        // The limit 0 is taken without ever producing an infinity on the way.
+        EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID));
     }
 }
 
