@@ -1,0 +1,159 @@
+// The main window's life: construction with its start settings, close check,
+// destruction, message bindings, and the layout of the plot on the current
+// settings and window size.
+#include "app/lumvexwin.h"
+
+#include <cmath>
+
+#include "app/lumvexde.h"
+#include "framework/resource.h"
+#include "interaction/einstellwin.h"
+#include "model/model.h"
+
+namespace lumvex {
+
+namespace {
+
+// The five curve colours, slot 1 to 5.
+constexpr std::array<COLORREF, 6> kKurvenfarben = {
+    0,
+    RGB(75, 0, 0),     // dark red
+    RGB(0, 75, 0),     // dark green
+    RGB(0, 0, 75),     // dark blue
+    RGB(150, 150, 50), // olive
+    RGB(0, 150, 150),  // teal
+};
+
+// Rounds to the nearest integer, halves to the even neighbour.
+std::int16_t Gerundet(long double value) { return std::int16_t(std::nearbyint(value)); }
+
+// The tick step of the x axis for a range of width w.
+long double Skalenabstand_x(long double w) {
+    if (w < 1.5L)
+        return 0.1L;
+    if (w < 3)
+        return 0.2L;
+    if (w < 7)
+        return 0.5L;
+    if (w < 15)
+        return 1;
+    if (w < 25)
+        return 2;
+    return 5;
+}
+
+// The diagram's and legend's face.
+constexpr const char* kSchrift = "TimesNewRomanPs";
+
+HFONT Schrift_erzeugen(std::int16_t height, std::int16_t width) {
+    return CreateFont(height, width, 0, 0, 0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, kSchrift);
+}
+
+const TResponseEntry kBindings[] = {
+    {wm_First + wm_Size, &Handler<TLumvexWin, &TLumvexWin::WMSize>},
+    {wm_First + wm_MouseMove, &Handler<TLumvexWin, &TLumvexWin::WMMouseMove>},
+    {wm_First + wm_LButtonDown, &Handler<TLumvexWin, &TLumvexWin::WMLButtonDown>},
+    {wm_First + wm_LButtonUp, &Handler<TLumvexWin, &TLumvexWin::WMLButtonUp>},
+    {cm_First + cm_neu, &Handler<TLumvexWin, &TLumvexWin::CMNeu>},
+    {cm_First + cm_Drucken, &Handler<TLumvexWin, &TLumvexWin::CMPrint>},
+    {cm_First + cm_DruckerSetup, &Handler<TLumvexWin, &TLumvexWin::CMDruckerSetup>},
+    {cm_First + cm_TempFenster, &Handler<TLumvexWin, &TLumvexWin::CMTempFenster>},
+    {cm_First + cm_Liniendicke, &Handler<TLumvexWin, &TLumvexWin::CMLinienbreiten>},
+    {cm_First + cm_Wertebereiche, &Handler<TLumvexWin, &TLumvexWin::CMWertebereiche>},
+    {cm_First + cm_FreqOrWellenl, &Handler<TLumvexWin, &TLumvexWin::CMFreqORWellenl>},
+    {cm_First + cm_Maxima, &Handler<TLumvexWin, &TLumvexWin::CMMaxima>},
+    {cm_First + cm_sichtbar, &Handler<TLumvexWin, &TLumvexWin::CMSichtbar>},
+};
+
+} // namespace
+
+const TResponseTable TLumvexWin::Table = {&TWindow::Table, kBindings, std::size(kBindings)};
+
+const TResponseTable& TLumvexWin::ResponseTable() const { return Table; }
+
+TLumvexWin::TLumvexWin(TWindow* AParent, const char* ATitle) : TWindow(AParent, ATitle) {
+    Ersteinstellung = true;
+    Trackmouse = false;
+    Liniendicke = 2;
+    sichtbar = false;
+    Printer = std::make_unique<TPrinter>();
+    Attr.Menu = LoadMenu("Lumvex");
+    Attr.X = 0;
+    Attr.Y = 0;
+    Attr.W = 640;
+    Attr.H = 480;
+    Achseneinstellen(xl1, xl2, yl1, yl2);
+    Diagramm_Init();
+    WienKurve_erzeugen();
+    EinstellWin = new TEinstellWin(this, "Temperatur  ", std::int16_t(Attr.W - 185),
+                                   std::int16_t(Attr.Y + 23));
+    Stifte_Farben_einstellen();
+    Font.reset(Schrift_erzeugen(Gerundet(WinHeight * 26 / 480.0L), Gerundet(WinWidth * 9 / 640.0L)));
+    Ersteinstellung = false;
+}
+
+TLumvexWin::~TLumvexWin() {
+    Font.reset();
+    for (std::size_t i = 1; i <= 5; ++i)
+        Pen[i].reset();
+    Kurven_loeschen();
+    WienKurve_freigeben();
+}
+
+bool TLumvexWin::CanClose() { return true; }
+
+void TLumvexWin::Neu_zeichnen() {
+    if (HWindow == 0)
+        return;
+    InvalidateRect(HWindow, nullptr, true);
+    UpdateWindow(HWindow);
+}
+
+void TLumvexWin::Achseneinstellen(long double x1neu, long double x2neu, long double y1neu,
+                                  long double y2neu) {
+    x1 = x1neu;
+    x2 = x2neu;
+    y1 = y1neu;
+    y2 = y2neu;
+    dx = (x2 - x1) / Punktzahl;
+    scalx = Skalenabstand_x(x2 - x1);
+    scaly = std::nearbyint(y2 / 15);
+    if (Frequenz) {
+        x_Achsenbeschr = xf_Achsenbeschriftung;
+        y_Achsenbeschr = yf_Achsenbeschriftung;
+    }
+    if (Wellenlaenge) {
+        x_Achsenbeschr = xl_Achsenbeschriftung;
+        y_Achsenbeschr = yl_Achsenbeschriftung;
+    }
+    if (!Ersteinstellung)
+        Kurven_berechnen();
+    Neu_zeichnen();
+}
+
+void TLumvexWin::Diagramm_Init() {
+    Koord.Init(1, 1, std::uint16_t(WinWidth), std::uint16_t(WinHeight), x1, x2, y1, y2, 0, 0,
+               scalx, scaly, "", "", 3, 2, 5, 4, 2, x_Achsenbeschr, y_Achsenbeschr, WinDC);
+}
+
+void TLumvexWin::Stifte_Farben_einstellen() {
+    Farbe = kKurvenfarben;
+    for (std::size_t i = 1; i <= 5; ++i)
+        Pen[i].reset();
+    for (std::size_t i = 1; i <= 5; ++i)
+        Pen[i].reset(CreatePen(ps_Solid, Liniendicke, Farbe[i]));
+}
+
+void TLumvexWin::WMSize(TMessage& Msg) {
+    TWindow::WMSize(Msg);
+    WinWidth = std::int16_t(Msg.LParamLo);
+    WinHeight = std::int16_t(Msg.LParamHi);
+    if (EinstellWin != nullptr && EinstellWin->HWindow != 0)
+        SetWindowPos(EinstellWin->HWindow, 0, std::int16_t(Attr.X + WinWidth - 165),
+                     std::int16_t(Attr.Y + 23), EinstellWin->Attr.W, EinstellWin->Attr.H,
+                     swp_NoZOrder | swp_NoActivate);
+    Font.reset();
+    Font.reset(Schrift_erzeugen(Gerundet(WinHeight * 26 / 480.0L), Gerundet(WinWidth * 9 / 640.0L)));
+}
+
+} // namespace lumvex

@@ -1,0 +1,95 @@
+#include "app/render_actions.h"
+
+#include "app/lumvexde.h"
+#include "app/lumvexwin.h"
+#include "framework/automation.h"
+#include "framework/controls.h"
+#include "framework/dialog.h"
+#include "interaction/einstellwin.h"
+
+namespace lumvex::render {
+
+namespace {
+
+// Where the last press or move left the mouse; a release happens there.
+struct MouseState {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+MouseState gMouse;
+
+void DrawTemperature(TLumvexWin& win, std::int16_t kelvin) {
+    TEinstellWin* temp = win.EinstellWin;
+    if (temp == nullptr || temp->AScrollBar == nullptr || temp->AButton == nullptr)
+        return;
+    temp->AScrollBar->ScrollAction(sb_ThumbTrack, kelvin);
+    temp->AScrollBar->ScrollAction(sb_ThumbPosition, kelvin);
+    temp->AScrollBar->ScrollAction(sb_EndScroll, kelvin);
+    temp->AButton->Click();
+}
+
+// Opens the dialog of `command`, clicks `buttons` in order, then `closer`.
+void RunDialog(TLumvexWin& win, std::uint16_t command, std::vector<std::int16_t> buttons,
+               std::int16_t closer) {
+    OnNextDialog([buttons = std::move(buttons), closer](TDialog& dialog) {
+        for (std::int16_t id : buttons)
+            ClickDlgItem(dialog, id);
+        ClickDlgItem(dialog, closer);
+    });
+    ChooseMenuCommand(win.HWindow, command);
+}
+
+} // namespace
+
+bool ApplyAction(TLumvexWin& win, const Action& action, std::string& error) {
+    switch (action.kind) {
+    case ActionKind::Temp:
+        DrawTemperature(win, action.a);
+        break;
+    case ActionKind::Menu:
+        ChooseMenuCommand(win.HWindow, std::uint16_t(action.a));
+        break;
+    case ActionKind::Ranges:
+        RunDialog(win, cm_Wertebereiche, action.ids, id_Ok);
+        break;
+    case ActionKind::RangesCancel:
+        RunDialog(win, cm_Wertebereiche, action.ids, id_Cancel);
+        break;
+    case ActionKind::Width:
+        RunDialog(win, cm_Liniendicke, {std::int16_t(152 + action.a)}, id_Ok);
+        break;
+    case ActionKind::Press:
+        gMouse = {action.a, action.b};
+        MousePress(win.HWindow, action.a, action.b);
+        break;
+    case ActionKind::Move:
+        gMouse = {action.a, action.b};
+        MouseMove(win.HWindow, action.a, action.b);
+        break;
+    case ActionKind::Release:
+        MouseRelease(win.HWindow, gMouse.x, gMouse.y);
+        break;
+    case ActionKind::Print: {
+        bool failed = false;
+        std::string message;
+        SetMessageBoxHook([&](const std::string& text, const std::string&) {
+            failed = true;
+            message = text;
+        });
+        PrintNextTo(action.file);
+        ChooseMenuCommand(win.HWindow, cm_Drucken);
+        ProcessPendingEvents();
+        SetMessageBoxHook(nullptr);
+        if (failed) {
+            error = message.empty() ? "Drucken nach " + action.file + " ist fehlgeschlagen."
+                                    : message;
+            return false;
+        }
+        break;
+    }
+    }
+    ProcessPendingEvents();
+    return true;
+}
+
+} // namespace lumvex::render

@@ -1,0 +1,20 @@
+// Carries out one action of lumvex-render on the running program, through
+// the real windows and dialogs, as a person would.
+#pragma once
+
+#include <string>
+
+#include "app/render_options.h"
+
+namespace lumvex {
+class TLumvexWin;
+}
+
+namespace lumvex::render {
+
+// Applies `action` to the main window `win` and lets the program handle
+// every event it caused. Returns false with a German reason in `error` when
+// the action could not be carried out (e.g. the printout failed).
+bool ApplyAction(TLumvexWin& win, const Action& action, std::string& error);
+
+} // namespace lumvex::render

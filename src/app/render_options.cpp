@@ -1,0 +1,165 @@
+#include "app/render_options.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace lumvex::render {
+
+namespace {
+
+// A whole number in [lo, hi] that is the whole of `text`.
+std::optional<int> Zahl(std::string_view text, int lo, int hi) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < lo || value > hi)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::pair<int, int>> Paar(std::string_view text, char sep, int lo, int hi) {
+    const auto pos = text.find(sep);
+    if (pos == std::string_view::npos)
+        return std::nullopt;
+    auto a = Zahl(text.substr(0, pos), lo, hi);
+    auto b = Zahl(text.substr(pos + 1), lo, hi);
+    if (!a || !b)
+        return std::nullopt;
+    return std::pair{*a, *b};
+}
+
+bool IstBereichsknopf(int id) {
+    return (id >= 106 && id <= 108) || (id >= 111 && id <= 113) || (id >= 116 && id <= 119);
+}
+
+std::optional<std::vector<std::int16_t>> Knopfliste(std::string_view text) {
+    std::vector<std::int16_t> ids;
+    while (true) {
+        const auto pos = text.find(',');
+        auto id = Zahl(text.substr(0, pos), 0, 999);
+        if (!id || !IstBereichsknopf(*id))
+            return std::nullopt;
+        ids.push_back(std::int16_t(*id));
+        if (pos == std::string_view::npos)
+            return ids;
+        text.remove_prefix(pos + 1);
+    }
+}
+
+constexpr int kMenuIds[] = {101, 201, 301, 302, 304};
+
+std::optional<Action> Aktion(std::string_view arg) {
+    const auto eq = arg.find('=');
+    const std::string_view name = arg.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? "" : arg.substr(eq + 1);
+    const bool hasValue = eq != std::string_view::npos;
+    if (name == "release" && !hasValue)
+        return Action{ActionKind::Release};
+    if (!hasValue)
+        return std::nullopt;
+    if (name == "temp") {
+        if (auto t = Zahl(value, 0, 10000))
+            return Action{ActionKind::Temp, std::int16_t(*t)};
+    } else if (name == "menu") {
+        auto id = Zahl(value, 0, 65535);
+        if (id && std::find(std::begin(kMenuIds), std::end(kMenuIds), *id) != std::end(kMenuIds))
+            return Action{ActionKind::Menu, std::int16_t(*id)};
+    } else if (name == "ranges" || name == "ranges-cancel") {
+        if (auto ids = Knopfliste(value))
+            return Action{name == "ranges" ? ActionKind::Ranges : ActionKind::RangesCancel, 0, 0,
+                          *ids};
+    } else if (name == "width") {
+        if (auto w = Zahl(value, 1, 3))
+            return Action{ActionKind::Width, std::int16_t(*w)};
+    } else if (name == "press" || name == "move") {
+        if (auto p = Paar(value, ',', -32768, 32767))
+            return Action{name == "press" ? ActionKind::Press : ActionKind::Move,
+                          std::int16_t(p->first), std::int16_t(p->second)};
+    } else if (name == "print") {
+        if (!value.empty())
+            return Action{ActionKind::Print, 0, 0, {}, std::string(value)};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ParseResult ParseArguments(const std::vector<std::string>& args) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            ParseResult result;
+            result.help = true;
+            return result;
+        }
+        if (arg == "--size" || arg == "--png" || arg == "--log" || arg == "--csv") {
+            if (i + 1 >= args.size())
+                return {std::nullopt, "Option " + arg + " braucht einen Wert"};
+            const std::string& value = args[++i];
+            if (arg == "--size") {
+                auto size = Paar(value, 'x', 1, MaxSide);
+                if (!size || (long long)size->first * size->second > MaxPixels)
+                    return {std::nullopt, "ungültige Größe für --size: " + value +
+                                              " (erlaubt: 1x1 bis " + std::to_string(MaxSide) +
+                                              "x" + std::to_string(MaxSide) + ", höchstens " +
+                                              std::to_string(MaxPixels) + " Bildpunkte)"};
+                options.width = size->first;
+                options.height = size->second;
+            } else if (value.empty()) {
+                return {std::nullopt, "Option " + arg + " braucht einen Dateinamen"};
+            } else if (arg == "--png") {
+                options.png = value;
+            } else if (arg == "--log") {
+                options.log = value;
+            } else {
+                options.csv = value;
+            }
+            continue;
+        }
+        if (arg.starts_with("-"))
+            return {std::nullopt, "unbekannte Option: " + arg};
+        auto action = Aktion(arg);
+        if (!action)
+            return {std::nullopt, "unbekannte oder fehlerhafte Aktion: " + arg};
+        options.actions.push_back(*action);
+    }
+    return {options, ""};
+}
+
+const char* UsageText() {
+    return R"(Aufruf: lumvex-render [--size BxH] [--png DATEI] [--log DATEI] [--csv DATEI] [AKTION ...]
+
+Zeichnet das Diagramm von Lumvex ohne Bildschirm, wie es das Programm zeigen würde,
+nachdem die Aktionen der Reihe nach ausgeführt wurden.
+
+Optionen:
+  --size BxH    Größe der Zeichenfläche des Hauptfensters in Bildpunkten
+                (Vorgabe 640x480, höchstens 8192x8192)
+  --png DATEI   die Zeichenfläche als PNG-Bild
+  --log DATEI   alle Zeichenaufrufe ab dem letzten Neuzeichnen, eine Zeile je Aufruf;
+                "-" für die Standardausgabe
+  --csv DATEI   die Werte der gespeicherten Kurven: Kopfzeile "x,T1,T2,...", dann je
+                Gitterpunkt x und die Werte der Kurven
+  --help        diese Hilfe
+
+Aktionen:
+  temp=K              Temperatur K (0 bis 10000) einstellen und "Zeichnen" drücken
+  menu=ID             Menüpunkt wählen: 101 Neu, 201 Fenster für Temperatur,
+                      301 Frequenz oder Wellenlänge, 302 Wiensches Verschiebungsges.,
+                      304 sichtbares Spektrum
+  ranges=ID,...       "Wertebereiche" öffnen, die Knöpfe anklicken (106-108 Wellenlänge,
+                      111-113 Frequenz, 116-119 Strahldichte), "Ok" drücken
+  ranges-cancel=ID,...  ebenso, aber "Abbruch" drücken
+  width=W             "Linienstärke einstellen": Dicke W (1 bis 3), "Ok"
+  press=X,Y           linke Maustaste bei (X, Y) drücken (Fadenkreuz)
+  move=X,Y            Maus nach (X, Y) bewegen
+  release             linke Maustaste loslassen
+  print=DATEI         "Drucken..." wählen und in die PDF-Datei DATEI drucken
+
+Beispiel für ein Arbeitsblatt:
+  lumvex-render --png strahlung.png temp=3000 temp=4000 temp=5000 menu=302 menu=304
+)";
+}
+
+} // namespace lumvex::render

@@ -1,0 +1,45 @@
+// The command line of lumvex-render: options and the actions to apply, in
+// order, as a person would. Parsing is strict: an unknown option or action,
+// or a malformed value, is refused before anything is drawn.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumvex::render {
+
+enum class ActionKind { Temp, Menu, Ranges, RangesCancel, Width, Press, Move, Release, Print };
+
+struct Action {
+    ActionKind kind;
+    std::int16_t a = 0;               // temperature, command id, width, x
+    std::int16_t b = 0;               // y
+    std::vector<std::int16_t> ids{};  // radio buttons of a ranges action
+    std::string file{};               // PDF of a print action
+};
+
+struct Options {
+    int width = 640;
+    int height = 480;
+    std::string png, log, csv;
+    std::vector<Action> actions;
+};
+
+// The largest client area the tool renders (a framebuffer of at most 64 MiB).
+constexpr int MaxSide = 8192;
+constexpr long long MaxPixels = 16LL * 1024 * 1024;
+
+struct ParseResult {
+    std::optional<Options> options;
+    std::string error; // set when options is empty: names what was refused
+    bool help = false;
+};
+
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// The text of --help.
+const char* UsageText();
+
+} // namespace lumvex::render

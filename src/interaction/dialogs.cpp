@@ -1,0 +1,100 @@
+#include "interaction/dialogs.h"
+
+#include "app/lumvexwin.h"
+#include "model/model.h"
+
+namespace lumvex {
+
+namespace {
+
+const TResponseEntry kDialog1Bindings[] = {
+    {id_First + id_Ok, &Handler<TDialog1, &TDialog1::Ok>},
+};
+
+const TResponseEntry kDialog2Bindings[] = {
+    {id_First + id_Ok, &Handler<TDialog2, &TDialog2::Ok>},
+};
+
+// The radio button for line width w is 152 + w.
+constexpr std::int16_t kDicke0 = 152;
+
+struct Bereichswahl {
+    std::int16_t button;
+    long double oben;
+};
+
+constexpr Bereichswahl kWellenlaenge[] = {{106, cxl2a}, {107, cxl2b}, {108, cxl2c}};
+constexpr Bereichswahl kFrequenz[] = {{111, cxf2a}, {112, cxf2b}, {113, cxf2c}};
+constexpr Bereichswahl kStrahldichte[] = {{116, cy2a}, {117, cy2b}, {118, cy2c}, {119, cy2d}};
+
+// Unchecks every button of a group, then checks the one whose upper end
+// equals `oben` exactly.
+template <std::size_t N>
+void Gruppe_setzen(TDialog& dialog, const Bereichswahl (&gruppe)[N], long double oben) {
+    for (const auto& wahl : gruppe)
+        dialog.SendDlgItemMsg(wahl.button, bm_SetCheck, 0, 0);
+    for (const auto& wahl : gruppe)
+        if (oben == wahl.oben)
+            dialog.SendDlgItemMsg(wahl.button, bm_SetCheck, 1, 0);
+}
+
+// For each checked button of a group, in order: upper end := its value,
+// lower end := minus a tenth of it. No checked button leaves both as they are.
+template <std::size_t N>
+void Gruppe_lesen(HWND dialog, const Bereichswahl (&gruppe)[N], long double& unten,
+                  long double& oben) {
+    for (const auto& wahl : gruppe)
+        if (IsDlgButtonChecked(dialog, wahl.button)) {
+            oben = wahl.oben;
+            unten = -(oben / 10);
+        }
+}
+
+} // namespace
+
+const TResponseTable TDialog1::Table = {&TDialog::Table, kDialog1Bindings,
+                                        std::size(kDialog1Bindings)};
+const TResponseTable& TDialog1::ResponseTable() const { return Table; }
+
+TDialog1::TDialog1(TWindow* AParent, const char* AName) : TDialog(AParent, AName) {}
+
+void TDialog1::SetupWindow() {
+    TDialog::SetupWindow();
+    for (std::int16_t id = 153; id <= 155; ++id)
+        SendDlgItemMsg(id, bm_SetCheck, 0, 0);
+    auto* hauptfenster = static_cast<TLumvexWin*>(Parent);
+    SendDlgItemMsg(std::int16_t(kDicke0 + hauptfenster->Liniendicke), bm_SetCheck, 1, 0);
+}
+
+void TDialog1::Ok(TMessage& /*Msg*/) {
+    auto* hauptfenster = static_cast<TLumvexWin*>(Parent);
+    for (std::int16_t w = 1; w <= 3; ++w)
+        if (IsDlgButtonChecked(HWindow, std::int16_t(kDicke0 + w)))
+            hauptfenster->Liniendicke = w;
+    hauptfenster->Stifte_Farben_einstellen();
+    EndDlg(id_Ok);
+}
+
+const TResponseTable TDialog2::Table = {&TDialog::Table, kDialog2Bindings,
+                                        std::size(kDialog2Bindings)};
+const TResponseTable& TDialog2::ResponseTable() const { return Table; }
+
+TDialog2::TDialog2(TWindow* AParent, const char* AName) : TDialog(AParent, AName) {}
+
+void TDialog2::SetupWindow() {
+    TDialog::SetupWindow();
+    Gruppe_setzen(*this, kWellenlaenge, xl2);
+    Gruppe_setzen(*this, kFrequenz, xf2);
+    Gruppe_setzen(*this, kStrahldichte, yl2);
+}
+
+void TDialog2::Ok(TMessage& /*Msg*/) {
+    Gruppe_lesen(HWindow, kWellenlaenge, xl1, xl2);
+    Gruppe_lesen(HWindow, kFrequenz, xf1, xf2);
+    Gruppe_lesen(HWindow, kStrahldichte, yl1, yl2);
+    yf2 = yl2;
+    yf1 = yl1;
+    EndDlg(id_Ok);
+}
+
+} // namespace lumvex

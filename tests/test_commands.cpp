@@ -1,0 +1,343 @@
+// Every menu command through the real menu, both dialogs through their real
+// controls, printing to a PDF file, and the cross-hair through real mouse
+// events.
+#include "app_fixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app/lumvexde.h"
+#include "framework/dialog.h"
+
+using namespace lumvex;
+
+namespace {
+
+// Opens the dialog of `command`, records which of `ids` are checked when it
+// opens, clicks `clicks` in order and ends it with `closer`.
+std::vector<std::int16_t> RunDialog(TLumvexWin& win, std::uint16_t command,
+                                    std::vector<std::int16_t> ids,
+                                    std::vector<std::int16_t> clicks, std::int16_t closer) {
+    std::vector<std::int16_t> checked;
+    bool ran = false;
+    OnNextDialog([&](TDialog& dialog) {
+        ran = true;
+        for (std::int16_t id : ids)
+            if (IsDlgButtonChecked(dialog.HWindow, id))
+                checked.push_back(id);
+        for (std::int16_t id : clicks)
+            ClickDlgItem(dialog, id);
+        ClickDlgItem(dialog, closer);
+    });
+    ChooseMenuCommand(win.HWindow, command);
+    ProcessPendingEvents();
+    EXPECT_TRUE(ran) << "no dialog was shown for command " << command;
+    return checked;
+}
+
+const std::vector<std::int16_t> kRangeButtons = {106, 107, 108, 111, 112, 113, 116, 117, 118, 119};
+const std::vector<std::int16_t> kWidthButtons = {153, 154, 155};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+} // namespace
+
+class Commands : public LumvexProgram {
+protected:
+    // Whether `command` repainted the main window: a paint clears the
+    // recorder and records the whole plot.
+    bool Repaints(const std::function<void()>& command) {
+        Recorder recorder;
+        SetWindowRecorder(win->HWindow, &recorder);
+        command();
+        ProcessPendingEvents();
+        SetWindowRecorder(win->HWindow, nullptr);
+        return recorder.text().find("Polyline") != std::string::npos ||
+               recorder.text().find("LineTo") != std::string::npos;
+    }
+};
+
+TEST_F(Commands, NeuWithoutCurvesHidesLocusAndBand) {
+    ChooseMenuCommand(win->HWindow, cm_Maxima);
+    ChooseMenuCommand(win->HWindow, cm_sichtbar);
+    ASSERT_TRUE(WienKurve->zeigen);
+    ASSERT_TRUE(win->sichtbar);
+    EXPECT_TRUE(Repaints([&] { ChooseMenuCommand(win->HWindow, cm_neu); }));
+    EXPECT_FALSE(WienKurve->zeigen);
+    EXPECT_FALSE(win->sichtbar);
+    EXPECT_EQ(LinesStartingWith(PaintLog(), "Polyline ").size(), 0u);
+}
+
+TEST_F(Commands, NeuAfterWrapAroundStartsAgainInSlotOne) {
+    for (std::int16_t t : {1000, 2000, 3000, 4000, 5000, 6000, 7000})
+        Zeichnen(t);
+    ChooseMenuCommand(win->HWindow, cm_neu);
+    EXPECT_EQ(KurvenZahl, 0);
+    EXPECT_EQ(KurvenNr, 0);
+    EXPECT_TRUE(NewFlag);
+    Zeichnen(2500);
+    EXPECT_EQ(KurvenZahl, 1);
+    EXPECT_EQ(Kurve[1]->T, 2500);
+    EXPECT_FALSE(Kurve[2]);
+    // Mode, width and the temperature window are untouched.
+    EXPECT_TRUE(Wellenlaenge);
+    EXPECT_EQ(temp->AScrollBar->GetPosition(), 2500);
+}
+
+TEST_F(Commands, ModeSwitchedTwiceReturnsWithCurvesAndFlags) {
+    Zeichnen(3000);
+    Zeichnen(5000);
+    ChooseMenuCommand(win->HWindow, cm_Maxima);
+    const long double wavelengthSample = Kurve[1]->Datensatz[10];
+
+    ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
+    EXPECT_TRUE(Frequenz);
+    EXPECT_FALSE(Wellenlaenge);
+    EXPECT_EQ(x2, xf2);
+    EXPECT_EQ(y2, yf2);
+    EXPECT_STREQ(win->x_Achsenbeschr, xf_Achsenbeschriftung);
+    EXPECT_EQ(KurvenZahl, 2);
+    EXPECT_EQ(Kurve[1]->Datensatz[10], Strahldichte_Frequenz(3000, 10 * dx));
+
+    ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
+    EXPECT_TRUE(Wellenlaenge);
+    EXPECT_EQ(x1, xl1);
+    EXPECT_EQ(x2, xl2);
+    EXPECT_EQ(KurvenZahl, 2);
+    EXPECT_EQ(Kurve[1]->T, 3000);
+    EXPECT_EQ(Kurve[2]->T, 5000);
+    EXPECT_EQ(Kurve[1]->Datensatz[10], wavelengthSample);
+    EXPECT_TRUE(WienKurve->zeigen);
+    EXPECT_FALSE(win->sichtbar);
+}
+
+TEST_F(Commands, LocusAndBandToggle) {
+    ChooseMenuCommand(win->HWindow, cm_Maxima);
+    EXPECT_TRUE(WienKurve->zeigen);
+    EXPECT_EQ(LinesStartingWith(PaintLog(), "Polyline ").size(), 1u);
+    ChooseMenuCommand(win->HWindow, cm_Maxima);
+    EXPECT_FALSE(WienKurve->zeigen);
+    EXPECT_EQ(LinesStartingWith(PaintLog(), "Polyline ").size(), 0u);
+
+    ChooseMenuCommand(win->HWindow, cm_sichtbar);
+    EXPECT_TRUE(win->sichtbar);
+    EXPECT_NE(PaintLog().find("SelectObject brush C8C8B4"), std::string::npos);
+    ChooseMenuCommand(win->HWindow, cm_sichtbar);
+    EXPECT_EQ(PaintLog().find("SelectObject brush C8C8B4"), std::string::npos);
+}
+
+TEST_F(Commands, RangeDialogShowsTheStartRanges) {
+    const auto checked = RunDialog(*win, cm_Wertebereiche, kRangeButtons, {}, id_Cancel);
+    EXPECT_EQ(checked, (std::vector<std::int16_t>{107, 112, 117}));
+}
+
+TEST_F(Commands, RangeDialogChoicesInBothModes) {
+    for (bool frequency : {false, true}) {
+        SCOPED_TRACE(frequency ? "frequency mode" : "wavelength mode");
+        Zustand_zuruecksetzen();
+        if (frequency)
+            ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
+        RunDialog(*win, cm_Wertebereiche, {}, {108, 119, 113}, id_Ok);
+        EXPECT_EQ(xl2, 12);
+        EXPECT_EQ(xl1, -1.2L);
+        EXPECT_EQ(xf2, 4);
+        EXPECT_EQ(xf1, -0.4L);
+        EXPECT_EQ(yl2, 15000);
+        EXPECT_EQ(yl1, -1500);
+        EXPECT_EQ(yf2, 15000);
+        EXPECT_EQ(yf1, -1500);
+        // The current mode's ranges are in effect at once.
+        EXPECT_EQ(x2, frequency ? 4 : 12);
+        EXPECT_EQ(y2, 15000);
+        EXPECT_EQ(scaly, 1000);
+        if (frequency)
+            ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
+        const auto checked = RunDialog(*win, cm_Wertebereiche, kRangeButtons, {}, id_Cancel);
+        EXPECT_EQ(checked, (std::vector<std::int16_t>{108, 113, 119}));
+    }
+}
+
+TEST_F(Commands, ChoosingTheStartRangeAgainGivesATenthBelowZero) {
+    RunDialog(*win, cm_Wertebereiche, {}, {108}, id_Ok);
+    RunDialog(*win, cm_Wertebereiche, {}, {107}, id_Ok);
+    EXPECT_EQ(xl2, 6);
+    EXPECT_EQ(xl1, -0.6L);
+}
+
+TEST_F(Commands, FrequencyRangeChosenInWavelengthModeShowsAfterTheSwitch) {
+    RunDialog(*win, cm_Wertebereiche, {}, {111}, id_Ok);
+    EXPECT_EQ(x2, xl2);
+    ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
+    EXPECT_EQ(x2, 0.5L);
+    EXPECT_EQ(x1, -0.05L);
+}
+
+TEST_F(Commands, RangeDialogCancelChangesNothingAndDoesNotRepaint) {
+    const long double before[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+    EXPECT_FALSE(Repaints([&] {
+        RunDialog(*win, cm_Wertebereiche, {}, {108, 113, 119}, id_Cancel);
+    }));
+    const long double after[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+    for (std::size_t i = 0; i < std::size(before); ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+}
+
+TEST_F(Commands, ClosingTheRangeDialogCountsAsCancel) {
+    OnNextDialog([](TDialog& dialog) {
+        ClickDlgItem(dialog, 119);
+        CloseDialog(dialog);
+    });
+    ChooseMenuCommand(win->HWindow, cm_Wertebereiche);
+    ProcessPendingEvents();
+    EXPECT_EQ(yl2, 150);
+}
+
+TEST_F(Commands, BandReachesTheChosenRadianceBound) {
+    RunDialog(*win, cm_Wertebereiche, {}, {118}, id_Ok);
+    ChooseMenuCommand(win->HWindow, cm_sichtbar);
+    const std::string log = PaintLog();
+    const std::size_t brush = FirstLine(log, "SelectObject brush C8C8B4");
+    ASSERT_NE(brush, std::string::npos);
+    const std::size_t rect = log.find("Rectangle ", brush);
+    const std::string line = log.substr(rect, log.find('\n', rect) - rect);
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "Rectangle %d %d %d %d", &l, &t, &r, &b), 4);
+    EXPECT_EQ(t, win->Koord.yBild(1500));
+    EXPECT_EQ(b, win->Koord.yBild(0));
+    EXPECT_EQ(l, win->Koord.xBild(0.39L));
+}
+
+TEST_F(Commands, LineWidthDialog) {
+    Zeichnen(3000);
+    EXPECT_EQ(RunDialog(*win, cm_Liniendicke, kWidthButtons, {155}, id_Ok),
+              (std::vector<std::int16_t>{154}));
+    EXPECT_EQ(win->Liniendicke, 3);
+    EXPECT_NE(PaintLog().find("SelectObject pen 0 3 4B0000"), std::string::npos);
+    EXPECT_EQ(RunDialog(*win, cm_Liniendicke, kWidthButtons, {}, id_Cancel),
+              (std::vector<std::int16_t>{155}));
+
+    // Abbruch after changing the check: nothing changes, no repaint.
+    const std::size_t pens = GdiObjectCount(GdiKind::Pen);
+    EXPECT_FALSE(Repaints([&] { RunDialog(*win, cm_Liniendicke, {}, {153}, id_Cancel); }));
+    EXPECT_EQ(win->Liniendicke, 3);
+    EXPECT_EQ(GdiObjectCount(GdiKind::Pen), pens);
+
+    // Ok with the width in use still makes the pens anew and repaints.
+    const HGDIOBJ pen = win->Pen[1].get();
+    EXPECT_TRUE(Repaints([&] { RunDialog(*win, cm_Liniendicke, {}, {}, id_Ok); }));
+    EXPECT_NE(win->Pen[1].get(), pen);
+    EXPECT_EQ(GdiObjectCount(GdiKind::Pen), pens);
+}
+
+TEST_F(Commands, PrintingWritesOnePagePdf) {
+    Zeichnen(4000);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("lumvex-print-" + std::to_string(::getpid()) + ".pdf");
+    std::filesystem::remove(path);
+    std::vector<std::string> messages;
+    SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    PrintNextTo(path.string());
+    ChooseMenuCommand(win->HWindow, cm_Drucken);
+    ProcessPendingEvents();
+    SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(messages.empty());
+    const std::string pdf = ReadFile(path);
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+    std::filesystem::remove(path);
+    EXPECT_EQ(KurvenZahl, 1);
+}
+
+TEST_F(Commands, PrintingToAnUnwritablePathReportsInGerman) {
+    std::vector<std::string> messages;
+    SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    PrintNextTo("/nonexistent-directory/lumvex.pdf");
+    const auto before = Pixels();
+    ChooseMenuCommand(win->HWindow, cm_Drucken);
+    ProcessPendingEvents();
+    SetMessageBoxHook(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(messages[0].empty());
+    EXPECT_EQ(Pixels(), before);
+}
+
+class CrossHair : public Commands {
+protected:
+    void SetUp() override {
+        Commands::SetUp();
+        ClientSize(640, 480);
+        Zeichnen(5000);
+    }
+};
+
+TEST_F(CrossHair, ClickWithoutMovingRestoresEveryPixel) {
+    const auto before = Pixels();
+    MousePress(win->HWindow, 300, 200);
+    EXPECT_TRUE(win->Trackmouse);
+    EXPECT_NE(Pixels(), before);
+    MouseRelease(win->HWindow, 300, 200);
+    EXPECT_FALSE(win->Trackmouse);
+    EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(CrossHair, PressMovesAndReleaseLeaveThePlotAsItWas) {
+    const auto before = Pixels();
+    MousePress(win->HWindow, 300, 200);
+    for (std::int16_t step = 0; step < 20; ++step)
+        MouseMove(win->HWindow, std::int16_t(300 + 7 * step), std::int16_t(200 - 5 * step));
+    MouseRelease(win->HWindow, 0, 0);
+    EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(CrossHair, MarkJoinsThePointToBothAxesWithoutARepaint) {
+    Recorder recorder;
+    SetWindowRecorder(win->HWindow, &recorder);
+    MousePress(win->HWindow, 300, 200);
+    const std::int16_t axisX = win->Koord.xBild(0);
+    const std::int16_t axisY = win->Koord.yBild(0);
+    const std::string expected = "SetROP2 10\nMoveTo 325 200\nLineTo " + std::to_string(axisX - 3) +
+                                 " 200\nMoveTo 300 175\nLineTo 300 " +
+                                 std::to_string(axisY + 3) + "\n";
+    EXPECT_EQ(recorder.text(), expected);
+    MouseRelease(win->HWindow, 300, 200);
+    SetWindowRecorder(win->HWindow, nullptr);
+    EXPECT_EQ(recorder.text().find("Polyline"), std::string::npos);
+}
+
+TEST_F(CrossHair, MovingWithoutTheButtonDrawsNothing) {
+    const auto before = Pixels();
+    MouseMove(win->HWindow, 200, 100);
+    EXPECT_FALSE(win->Trackmouse);
+    EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(CrossHair, NegativeCoordinatesKeepTheLastNonNegativeOnes) {
+    MousePress(win->HWindow, 300, 200);
+    MouseMove(win->HWindow, -40, 150);
+    EXPECT_EQ(win->MausX, 300);
+    EXPECT_EQ(win->MausY, 150);
+    MouseMove(win->HWindow, 250, -3);
+    EXPECT_EQ(win->MausX, 250);
+    EXPECT_EQ(win->MausY, 150);
+    // Beyond the right and lower edges the mark follows.
+    MouseMove(win->HWindow, 900, 700);
+    EXPECT_EQ(win->MausX, 900);
+    EXPECT_EQ(win->MausY, 700);
+    MouseRelease(win->HWindow, 900, 700);
+}
+
+TEST_F(CrossHair, AReleaseWithoutAPressLeavesNoMark) {
+    const auto before = Pixels();
+    MouseRelease(win->HWindow, 300, 200);
+    EXPECT_EQ(Pixels(), before);
+}

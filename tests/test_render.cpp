@@ -1,0 +1,170 @@
+// lumvex-render: the strict command line, and the tool run as a whole
+// process writing its image, log and samples.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/render_options.h"
+
+using namespace lumvex::render;
+
+namespace {
+
+ParseResult Parse(std::initializer_list<const char*> args) {
+    return ParseArguments(std::vector<std::string>(args.begin(), args.end()));
+}
+
+} // namespace
+
+TEST(RenderOptions, AcceptsEveryOptionAndAction) {
+    const auto r = Parse({"--size", "800x600", "--png", "a.png", "--log", "-", "--csv", "c.csv",
+                          "temp=0", "temp=10000", "menu=101", "menu=201", "menu=301", "menu=302",
+                          "menu=304", "ranges=108,119,113", "ranges-cancel=106", "width=3",
+                          "press=-5,20", "move=900,-32768", "release", "print=out.pdf"});
+    ASSERT_TRUE(r.options) << r.error;
+    const Options& o = *r.options;
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_EQ(o.png, "a.png");
+    EXPECT_EQ(o.log, "-");
+    EXPECT_EQ(o.csv, "c.csv");
+    ASSERT_EQ(o.actions.size(), 16u);
+    EXPECT_EQ(o.actions[0].kind, ActionKind::Temp);
+    EXPECT_EQ(o.actions[1].a, 10000);
+    EXPECT_EQ(o.actions[7].ids, (std::vector<std::int16_t>{108, 119, 113}));
+    EXPECT_EQ(o.actions[8].kind, ActionKind::RangesCancel);
+    EXPECT_EQ(o.actions[9].a, 3);
+    EXPECT_EQ(o.actions[10].a, -5);
+    EXPECT_EQ(o.actions[11].b, -32768);
+    EXPECT_EQ(o.actions[12].kind, ActionKind::Release);
+    EXPECT_EQ(o.actions[13].file, "out.pdf");
+}
+
+TEST(RenderOptions, RefusesMalformedInputNamingIt) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;
+    } const cases[] = {
+        {{"--frobnicate"}, "--frobnicate"},  {{"temp=10001"}, "temp=10001"},
+        {{"temp=-1"}, "temp=-1"},            {{"temp=3000K"}, "temp=3000K"},
+        {{"temp="}, "temp="},                {{"menu=105"}, "menu=105"},
+        {{"menu=203"}, "menu=203"},          {{"ranges=105"}, "ranges=105"},
+        {{"ranges=108,"}, "ranges=108,"},    {{"width=0"}, "width=0"},
+        {{"width=4"}, "width=4"},            {{"press=1"}, "press=1"},
+        {{"move=1,2,3"}, "move=1,2,3"},      {{"press=40000,1"}, "press=40000,1"},
+        {{"release=1"}, "release=1"},        {{"print="}, "print="},
+        {{"--size", "0x480"}, "0x480"},      {{"--size", "640"}, "640"},
+        {{"--size", "9000x10"}, "9000x10"},  {{"--size", "8192x8192"}, "8192x8192"},
+        {{"--png"}, "--png"},                {{"zeichnen"}, "zeichnen"},
+    };
+    for (const auto& c : cases) {
+        const auto r = ParseArguments(c.args);
+        EXPECT_FALSE(r.options) << c.named;
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
+    }
+}
+
+TEST(RenderOptions, HelpExplainsEveryActionWithAnExample) {
+    EXPECT_TRUE(Parse({"--help"}).help);
+    const std::string text = UsageText();
+    for (const char* word : {"--size", "--png", "--log", "--csv", "temp=", "menu=", "ranges=",
+                             "ranges-cancel=", "width=", "press=", "move=", "release", "print=",
+                             "Beispiel"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
+class RenderTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("lumvex-render-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Runs the tool with `args`; returns its exit status.
+    int Run(const std::string& args) {
+        const std::string command = std::string(LUMVEX_RENDER_PATH) + " " + args + " 2>" +
+                                    (dir / "stderr.txt").string();
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Read(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(RenderTool, WritesTheImageOfTheClientArea) {
+    ASSERT_EQ(Run("--size 500x400 --png " + (dir / "p.png").string() + " temp=3000 temp=5000"), 0)
+        << Read("stderr.txt");
+    QImage image((dir / "p.png").c_str());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 500);
+    EXPECT_EQ(image.height(), 400);
+    // Both curves' colours appear.
+    bool slot1 = false, slot2 = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+            slot1 |= p == 0x4B0000;
+            slot2 |= p == 0x004B00;
+        }
+    EXPECT_TRUE(slot1);
+    EXPECT_TRUE(slot2);
+}
+
+TEST_F(RenderTool, LogHoldsTheLastPaintAndTheCrossHairAfterIt) {
+    ASSERT_EQ(Run("--log " + (dir / "log.txt").string() + " temp=3000 press=300,200"), 0)
+        << Read("stderr.txt");
+    const std::string log = Read("log.txt");
+    EXPECT_NE(log.find("Polyline "), std::string::npos);
+    EXPECT_NE(log.find("TextOut 532 352 \"  3000  K\""), std::string::npos) << log;
+    const std::size_t mark = log.find("SetROP2 10\nMoveTo 325 200\n");
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_GT(mark, log.rfind("Polyline "));
+}
+
+TEST_F(RenderTool, CsvHoldsTheSamplesOfEveryCurve) {
+    ASSERT_EQ(Run("--csv " + (dir / "c.csv").string() + " temp=3000 temp=6000"), 0)
+        << Read("stderr.txt");
+    std::istringstream csv(Read("c.csv"));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "x,T3000,T6000");
+    std::getline(csv, line);
+    // First grid point of the start ranges: Anfang + dx = 0.05 + 0.013.
+    EXPECT_EQ(line.substr(0, line.find(',')), "0.063");
+    int rows = 1;
+    while (std::getline(csv, line))
+        ++rows;
+    EXPECT_EQ(rows, 457);
+}
+
+TEST_F(RenderTool, RefusesBadInputWithStatusTwoAndDrawsNothing) {
+    const std::string png = (dir / "never.png").string();
+    EXPECT_EQ(Run("--png " + png + " temp=3000 menu=999"), 2);
+    EXPECT_NE(Read("stderr.txt").find("menu=999"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_EQ(Run("--size 100000x2 --png " + png), 2);
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST_F(RenderTool, PrintsToAPdfFile) {
+    const auto pdf = dir / "p.pdf";
+    ASSERT_EQ(Run("temp=3000 print=" + pdf.string()), 0) << Read("stderr.txt");
+    EXPECT_EQ(Read("p.pdf").rfind("%PDF", 0), 0u);
+    EXPECT_NE(Run("temp=3000 print=/nonexistent-directory/x.pdf"), 0);
+}
