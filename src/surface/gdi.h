@@ -23,9 +23,15 @@ using COLORREF = std::uint32_t;
 constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
-constexpr std::uint8_t GetRValue(COLORREF c) { return std::uint8_t(c); }
-constexpr std::uint8_t GetGValue(COLORREF c) { return std::uint8_t(c >> 8); }
-constexpr std::uint8_t GetBValue(COLORREF c) { return std::uint8_t(c >> 16); }
+constexpr std::uint8_t GetRValue(COLORREF c) {
+    return std::uint8_t(c);
+}
+constexpr std::uint8_t GetGValue(COLORREF c) {
+    return std::uint8_t(c >> 8);
+}
+constexpr std::uint8_t GetBValue(COLORREF c) {
+    return std::uint8_t(c >> 16);
+}
 
 struct TPoint {
     std::int16_t x;
@@ -79,8 +85,8 @@ HBRUSH CreateSolidBrush(COLORREF colour);
 HFONT CreateFont(std::int16_t height, std::int16_t width, std::int16_t escapement,
                  std::int16_t orientation, std::int16_t weight, std::uint8_t italic,
                  std::uint8_t underline, std::uint8_t strikeOut, std::uint8_t charSet,
-                 std::uint8_t outputPrecision, std::uint8_t clipPrecision,
-                 std::uint8_t quality, std::uint8_t pitchAndFamily, const char* face);
+                 std::uint8_t outputPrecision, std::uint8_t clipPrecision, std::uint8_t quality,
+                 std::uint8_t pitchAndFamily, const char* face);
 
 // Selects a pen, brush or font and returns the object of the same kind it
 // replaces (0 if `dc` or `object` is not valid; nothing changes then).

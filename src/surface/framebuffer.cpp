@@ -1,0 +1,52 @@
+#include "surface/framebuffer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+} // namespace
+
+Framebuffer::Framebuffer(int width, int height, COLORREF fill) {
+    resize(width, height, fill);
+}
+
+void Framebuffer::resize(int width, int height, COLORREF fill) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    pixels_.assign(std::size_t(width_) * std::size_t(height_), (fill & 0xFFFFFFu) | kOpaque);
+    markDirty(0, 0, width_, height_);
+}
+
+void Framebuffer::fill(COLORREF colour) {
+    std::fill(pixels_.begin(), pixels_.end(), (colour & 0xFFFFFFu) | kOpaque);
+    markDirty(0, 0, width_, height_);
+}
+
+TRect Framebuffer::takeDirty() {
+    TRect box{std::int16_t(dirtyLeft_), std::int16_t(dirtyTop_), std::int16_t(dirtyRight_),
+              std::int16_t(dirtyBottom_)};
+    dirtyLeft_ = dirtyTop_ = dirtyRight_ = dirtyBottom_ = 0;
+    return box;
+}
+
+void Framebuffer::markDirty(int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width_);
+    bottom = std::min(bottom, height_);
+    if (left >= right || top >= bottom)
+        return;
+    if (dirtyLeft_ >= dirtyRight_ || dirtyTop_ >= dirtyBottom_) {
+        dirtyLeft_ = left;
+        dirtyTop_ = top;
+        dirtyRight_ = right;
+        dirtyBottom_ = bottom;
+        return;
+    }
+    dirtyLeft_ = std::min(dirtyLeft_, left);
+    dirtyTop_ = std::min(dirtyTop_, top);
+    dirtyRight_ = std::max(dirtyRight_, right);
+    dirtyBottom_ = std::max(dirtyBottom_, bottom);
+}

@@ -1,0 +1,69 @@
+// The software rasteriser behind every drawing call: one-pixel lines, wide
+// strokes and boxes in device pixels, clipped to the framebuffer. Internal to
+// the surface layer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "surface/gdi.h"
+
+class Framebuffer;
+
+namespace surface {
+
+// A point in device pixels. Callers keep coordinates within +-2^28 so that
+// all arithmetic below fits 64 bits.
+struct DevicePoint {
+    std::int64_t x;
+    std::int64_t y;
+};
+
+// How a touched pixel changes: copied to the colour (mix 13) or turned into
+// NOT(colour XOR pixel) on red, green and blue (mix 10).
+struct Ink {
+    COLORREF colour;
+    bool invertMix;
+};
+
+// Draws into one framebuffer and marks the box of everything it wrote as
+// dirty when it goes out of scope. Never writes outside the buffer.
+class Rasteriser {
+public:
+    explicit Rasteriser(Framebuffer& target);
+    Rasteriser(const Rasteriser&) = delete;
+    Rasteriser& operator=(const Rasteriser&) = delete;
+    ~Rasteriser();
+
+    // One-pixel line from `from` up to, not including, `to`: where
+    // |dx| >= |dy| one pixel per column with y rounded to the nearest row (a
+    // tie to the smaller y), otherwise one per row with x rounded (a tie to
+    // the smaller x). The set does not depend on the direction.
+    void thinLine(DevicePoint from, DevicePoint to, Ink ink);
+
+    // Joins `count` points with a solid pen `width` device pixels wide (>= 2)
+    // with round ends and joins, as one shape: every pixel at most once. A
+    // pen of width w centred on coordinate c covers c - w/2 (rounded down)
+    // up to c - w/2 + w - 1 across the line.
+    void wideStroke(const DevicePoint* points, std::size_t count, int width, Ink ink);
+
+    // Fills columns [left, right) of rows [top, bottom).
+    void fillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                 Ink ink);
+
+    // Blends `colour` onto one row: coverage[i] (0..255) weights pixel x + i.
+    void blendCoverageRow(std::int64_t x, std::int64_t y, const std::uint8_t* coverage, int length,
+                          COLORREF colour);
+
+private:
+    void touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+    void fillSpan(int y, int x0, int x1, Ink ink);
+
+    Framebuffer& target_;
+    std::uint32_t* pixels_;
+    int width_;
+    int height_;
+    std::int64_t dirtyLeft_, dirtyTop_, dirtyRight_, dirtyBottom_;
+};
+
+} // namespace surface

@@ -1,0 +1,96 @@
+// Fonts realised at a device size: face lookup through fontconfig, metrics
+// and glyphs through FreeType, a glyph cache per face and size. Internal to
+// the surface layer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "surface/gdi.h"
+#include "surface/raster.h"
+
+namespace surface {
+
+// What CreateFont was asked for, in logical units.
+struct FontRequest {
+    std::string face;
+    std::int16_t height = 0;
+    std::int16_t width = 0;
+    std::int16_t weight = 0;
+    bool italic = false;
+};
+
+// An opened font file (one FreeType face); shared by every size of it.
+class FaceFile;
+
+// The family name fontconfig is asked for when a program names `face`:
+// "TimesNewRomanPs" becomes "Times New Roman", every other name stays.
+std::string FontconfigFamily(const std::string& face);
+
+// One font at one device size. Text advances are whole device pixels per
+// character; glyphs are rendered on first use and kept, so measuring and
+// drawing a text a second time allocates nothing.
+class DeviceFont {
+public:
+    // `face` may be null (no font installed at all): then every character is
+    // an outlined box of fixed advance, drawn in the text colour.
+    // `deviceHeight`: > 0 cell height, < 0 em height, 0 the default cell
+    // height; `deviceWidth`: 0 the face's own proportions, > 0 the mean
+    // advance of A-Z, a-z (all in device pixels).
+    DeviceFont(std::shared_ptr<FaceFile> face, int deviceHeight, int deviceWidth);
+    ~DeviceFont();
+    DeviceFont(const DeviceFont&) = delete;
+    DeviceFont& operator=(const DeviceFont&) = delete;
+
+    // Ascent plus descent, in device pixels (>= 1).
+    int cellHeight() const { return cellHeight_; }
+    // Rows from the top of the cell to the baseline.
+    int ascent() const { return ascent_; }
+    // True when glyphs come from a real face, false for the box stand-in.
+    bool hasFace() const { return face_ != nullptr; }
+    // The family name of the face in use ("" without a face).
+    const std::string& familyName() const;
+
+    // Sum of the advances of `length` Windows-1252 bytes, device pixels.
+    std::int64_t textWidth(const char* text, int length);
+
+    // Blends the glyphs of `text` in `colour`, the cell's top-left corner at
+    // (x, y) in device pixels; clipped to the raster target.
+    void drawGlyphs(Rasteriser& raster, std::int64_t x, std::int64_t y, const char* text,
+                    int length, COLORREF colour);
+
+private:
+    struct Glyph {
+        bool loaded = false;
+        int advance = 0;
+        int left = 0; // bitmap offset right of the pen position
+        int top = 0;  // bitmap offset above the baseline
+        int columns = 0;
+        int rows = 0;
+        std::size_t offset = 0; // into coverage_
+    };
+
+    const Glyph& glyph(std::uint8_t byte);
+    void loadGlyph(std::uint8_t byte, Glyph& out);
+    void loadBoxGlyph(std::uint8_t byte, Glyph& out);
+    void chooseBoxSize(int deviceHeight, int deviceWidth);
+    bool chooseFaceSize(int deviceHeight, int deviceWidth);
+
+    std::shared_ptr<FaceFile> face_;
+    void* size_ = nullptr; // this font's FreeType size object, if any
+    int cellHeight_ = 0;
+    int ascent_ = 0;
+    int boxAdvance_ = 0; // the advance of every character without a face
+    std::array<Glyph, 256> glyphs_{};
+    std::vector<std::uint8_t> coverage_;
+};
+
+// The font for `request` on a device `scale` times the logical size. Equal
+// requests at equal device sizes share one realised font (and its glyph
+// cache); a repeated request allocates nothing.
+std::shared_ptr<DeviceFont> RealiseFont(const FontRequest& request, long double scale);
+
+} // namespace surface
