@@ -269,11 +269,12 @@ std::int64_t toLogical(const ContextObject& dc, std::int64_t device) {
     return std::int64_t(std::nearbyint(device / dc.scale));
 }
 
-// Width 0 is one device pixel; wider pens grow with the scale.
+// Width 0 is one device pixel; wider pens grow with the scale. The default
+// pen of a fresh context is one pixel on every device.
 int devicePenWidth(const ContextObject& dc, const PenObject& pen) {
     if (pen.width <= 1 && dc.unitScale)
         return 1;
-    if (pen.width <= 0)
+    if (pen.width <= 0 || pen.stock)
         return 1;
     long double scaled = std::min(pen.width * dc.scale, 1.0e6L);
     return std::max(1, int(std::nearbyint(scaled)));

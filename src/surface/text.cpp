@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -140,13 +141,25 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+// Loads fontconfig's configuration once; it is released again at exit so
+// that nothing of it outlives the program.
+bool fontconfigReady() {
+    static const bool ready = [] {
+        if (FcInit() == FcFalse)
+            return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    return ready;
+}
+
 // The file fontconfig picks for a family, weight and slant; `path` empty if
 // fontconfig has no font at all.
 void matchFontFile(const std::string& family, bool bold, bool italic, std::string& path,
                    int& index) {
     path.clear();
     index = 0;
-    if (FcInit() == FcFalse)
+    if (!fontconfigReady())
         return;
     Pattern pattern(FcPatternCreate());
     if (!pattern)
