@@ -1,0 +1,231 @@
+#!/bin/bash
+# A newcomer's first run, end to end: installs the built program into a fresh
+# prefix, starts it on a private Xvfb server and uses it as a person would.
+# The mouse presses "Zeichnen" in the window "Temperatur  ", the keyboard opens
+# "&Optionen" with Alt+O and chooses "Wiensches Verschiebungsges." and
+# "sichtbares Spektrum", and screenshots of the main window must show the new
+# curve in the first slot's colour, the locus and the visible band. Finally
+# Alt+D, B ("&Beenden") must end the program cleanly.
+#
+# Usage: desktop_session.sh BUILD_DIR [SCREENSHOT_DIR]
+# Needs Xvfb, xdotool and ImageMagick's import. Exit status 0 on success,
+# 1 with a message on the first failed step.
+set -eu
+
+build=${1:?usage: desktop_session.sh BUILD_DIR [SCREENSHOT_DIR]}
+shots=${2:-}
+cmake=${CMAKE_COMMAND:-cmake}
+
+readonly main_caption='Lumvexsches Strahlungsgesetz'
+readonly temp_caption='Temperatur  '
+readonly slot1_colour=4B0000 # RGB(75, 0, 0), the pen of curve slot 1
+readonly band_colour=C8C8B4  # RGB(200, 200, 180), the visible band
+readonly black=000000        # axes, texts and the locus
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumvex-e2e.XXXXXX")
+prefix=$work/prefix
+xvfb_pid=
+app_pid=
+
+step() { echo "e2e: $*"; }
+
+# Stops whatever is still running, then removes the scratch folder.
+cleanup() {
+    local pid
+    for pid in $app_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            running "$pid" || break
+            sleep 0.2
+        done
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+# True while process $1 exists and has not yet ended (a zombie has ended).
+running() {
+    [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
+}
+
+# Keeps a screenshot of the whole screen as $1.png in the screenshot folder.
+keep_screenshot() {
+    [ -n "$shots" ] && [ -n "${DISPLAY:-}" ] || return 0
+    mkdir -p "$shots"
+    timeout 10 import -silent -window root "$shots/$1.png" 2>/dev/null || true
+}
+
+fail() {
+    echo "e2e: FAILED: $*" >&2
+    if [ -s "$work/lumvex.log" ]; then
+        echo "e2e: the program's output:" >&2
+        sed 's/^/    /' "$work/lumvex.log" >&2
+    fi
+    keep_screenshot failure
+    [ -n "$shots" ] && echo "e2e: screenshot of the failure in $shots/failure.png" >&2
+    exit 1
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds.
+wait_until() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+
+program_alive() {
+    running "$app_pid" || fail "lumvex ended unexpectedly"
+}
+
+# find_window CAPTION VAR: stores the id of the mapped window with exactly
+# that caption in VAR.
+find_window() {
+    program_alive
+    local id
+    id=$(timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] || return 1
+    printf -v "$2" '%s' "$id"
+}
+
+# count_colour WINDOW RRGGBB: prints how many pixels of the window on the
+# screen have exactly that colour.
+count_colour() {
+    timeout 20 import -silent -window "$1" -depth 8 txt:- 2>/dev/null | grep -c " #$2 " || true
+}
+
+# more_of WINDOW RRGGBB N: true once the window shows more than N pixels of
+# the colour.
+more_of() {
+    program_alive
+    [ "$(count_colour "$1" "$2")" -gt "$3" ]
+}
+
+# keys KEY...: types the keys into the focused window, one after another.
+keys() {
+    timeout 10 xdotool key --delay 150 "$@" || fail "xdotool could not type $*"
+}
+
+# open_menu WINDOW ALT_KEY: gives WINDOW the keyboard and opens the menu of
+# that underlined letter.
+open_menu() {
+    timeout 10 xdotool windowfocus --sync "$1" || fail "the main window does not take the keyboard focus"
+    sleep 0.3
+    keys "$2"
+    sleep 0.7
+}
+
+# --- Installation --------------------------------------------------------------
+
+step "installing $build into a fresh prefix"
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+
+for program in lumvex lumvex-render; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program was not installed"
+done
+entry=$prefix/share/applications/lumvex.desktop
+icon=$prefix/share/icons/hicolor/scalable/apps/lumvex.svg
+[ -f "$entry" ] || fail "the desktop entry share/applications/lumvex.desktop was not installed"
+[ -s "$icon" ] || fail "the icon share/icons/hicolor/scalable/apps/lumvex.svg was not installed"
+grep -qx 'Exec=lumvex' "$entry" || fail "the desktop entry does not start lumvex"
+grep -qx 'Icon=lumvex' "$entry" || fail "the desktop entry does not name the icon lumvex"
+if command -v desktop-file-validate >/dev/null; then
+    verdict=$(desktop-file-validate "$entry" 2>&1) ||
+        fail "the installed desktop entry is not valid: $verdict"
+fi
+QT_QPA_PLATFORM=offscreen "$prefix/bin/lumvex-render" --help >"$work/help.txt" 2>&1 ||
+    fail "the installed lumvex-render --help failed: $(cat "$work/help.txt")"
+[ -s "$work/help.txt" ] || fail "the installed lumvex-render --help printed nothing"
+
+# --- A private X server ----------------------------------------------------------
+
+step "starting Xvfb"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_ready() {
+    running "$xvfb_pid" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    [ "$(wc -l <"$work/display")" -ge 1 ]
+}
+wait_until 20 display_ready || fail "Xvfb did not report a display within 20 s"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+step "X server on $DISPLAY"
+
+# A fresh machine, root in CI included, may have no runtime folder.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER
+
+# --- The program ----------------------------------------------------------------
+
+step "starting $prefix/bin/lumvex"
+(cd "$work" && exec "$prefix/bin/lumvex") >"$work/lumvex.log" 2>&1 &
+app_pid=$!
+
+main_win=
+temp_win=
+wait_until 20 find_window "$main_caption" main_win ||
+    fail "no window \"$main_caption\" appeared within 20 s"
+wait_until 20 find_window "$temp_caption" temp_win ||
+    fail "no window \"$temp_caption\" appeared within 20 s"
+step "found \"$main_caption\" ($main_win) and \"$temp_caption\" ($temp_win)"
+
+# The empty plot: axes and texts in black, no curve yet.
+wait_until 20 more_of "$main_win" "$black" 500 ||
+    fail "the main window shows no coordinate system within 20 s"
+[ "$(count_colour "$main_win" "$slot1_colour")" -eq 0 ] ||
+    fail "the main window shows the colour #$slot1_colour before any curve was drawn"
+keep_screenshot 1-start
+
+# "Zeichnen" lies at client (33, 53), 100 x 23 pixels, in the temperature window.
+eval "$(timeout 5 xdotool getwindowgeometry --shell "$temp_win")"
+if [ "$WIDTH" -lt 133 ] || [ "$HEIGHT" -lt 76 ]; then
+    fail "the temperature window (${WIDTH}x${HEIGHT}) is too small to hold the button"
+fi
+click_x=$((X + 33 + 50))
+click_y=$((Y + 53 + 11))
+step "clicking \"Zeichnen\" at ($click_x, $click_y)"
+timeout 10 xdotool mousemove --sync "$click_x" "$click_y" click 1 ||
+    fail "xdotool could not click"
+wait_until 10 more_of "$main_win" "$slot1_colour" 50 ||
+    fail "no curve in #$slot1_colour appeared after clicking \"Zeichnen\""
+keep_screenshot 2-curve
+
+# Alt+O opens "&Optionen" on its first item; one step down is the locus.
+black_before=$(count_colour "$main_win" "$black")
+step "Alt+O, Down, Return: \"Wiensches Verschiebungsges.\""
+open_menu "$main_win" alt+o
+keys Down Return
+wait_until 10 more_of "$main_win" "$black" $((black_before + 50)) ||
+    fail "the locus of the maxima did not appear after choosing \"Wiensches Verschiebungsges.\""
+
+[ "$(count_colour "$main_win" "$band_colour")" -eq 0 ] ||
+    fail "the main window shows the band's colour #$band_colour before the band was switched on"
+step "Alt+O, Down, Down, Return: \"sichtbares Spektrum\""
+open_menu "$main_win" alt+o
+keys Down Down Return
+wait_until 10 more_of "$main_win" "$band_colour" 1000 ||
+    fail "the visible band did not appear after choosing \"sichtbares Spektrum\""
+more_of "$main_win" "$slot1_colour" 50 || fail "the curve vanished when the band was switched on"
+keep_screenshot 3-menus
+
+# "&Beenden" in "&Datei" ends the program with status 0.
+step "Alt+D, B: \"Beenden\""
+open_menu "$main_win" alt+d
+keys b
+ended() { ! running "$app_pid"; }
+wait_until 10 ended || fail "lumvex was still running 10 s after \"Beenden\""
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "lumvex ended with status $status after \"Beenden\""
+
+step "passed"
