@@ -42,6 +42,12 @@ public:
     TWindow* MainWindow = nullptr;
     std::int16_t Status = 0;
     std::int16_t CmdShow = 1; // sw_ShowNormal
+
+private:
+    friend class TWindow;
+    // The main window object is gone: MainWindow is cleared and Run ends.
+    void MainWindowDestroyed();
+    bool running_ = false;
 };
 
 // The running application object, or nullptr.

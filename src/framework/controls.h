@@ -14,8 +14,8 @@
 // LParamLo = the thumb position it carried.
 class TScrollBar : public TWindow {
 public:
-    TScrollBar(TWindow* AParent, std::int16_t AnId, std::int16_t X, std::int16_t Y,
-               std::int16_t W, std::int16_t H, bool IsHScrollBar);
+    TScrollBar(TWindow* AParent, std::int16_t AnId, std::int16_t X, std::int16_t Y, std::int16_t W,
+               std::int16_t H, bool IsHScrollBar);
     ~TScrollBar() override;
 
     std::int16_t LineMagnitude = 1;
@@ -34,7 +34,14 @@ public:
     std::int16_t Id() const { return id_; }
     bool IsHorizontal() const { return horizontal_; }
 
+protected:
+    // A QScrollBar in the parent's client area.
+    std::unique_ptr<WindowElement> MakeElement() override;
+
 private:
+    // Shows range, steps and position on the Qt scroll bar.
+    void SyncWidget();
+
     std::int16_t id_;
     bool horizontal_;
     std::int16_t lo_ = 0;
@@ -45,14 +52,21 @@ private:
 // A push button; a click notifies the parent (LParamHi = bn_Clicked).
 class TButton : public TWindow {
 public:
-    TButton(TWindow* AParent, std::int16_t AnId, const char* AText, std::int16_t X,
-            std::int16_t Y, std::int16_t W, std::int16_t H, bool IsDefault);
+    TButton(TWindow* AParent, std::int16_t AnId, const char* AText, std::int16_t X, std::int16_t Y,
+            std::int16_t W, std::int16_t H, bool IsDefault);
     ~TButton() override;
 
     std::int16_t Id() const { return id_; }
     bool IsDefault() const { return default_; }
-    // Clicks the button as a person would.
+    // Clicks the button as a person would: the real push button is pressed.
     void Click();
+    // The click's notification to the parent: id_First + id, WParam = id,
+    // LParamLo = the button's handle, LParamHi = bn_Clicked.
+    void Notify();
+
+protected:
+    // A QPushButton in the parent's client area.
+    std::unique_ptr<WindowElement> MakeElement() override;
 
 private:
     std::int16_t id_;

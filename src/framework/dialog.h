@@ -41,6 +41,13 @@ public:
     const TResponseTable& ResponseTable() const override;
     static const TResponseTable Table;
 
+protected:
+    // The QDialog with every control of the template; null if the template
+    // is not registered.
+    std::unique_ptr<WindowElement> MakeElement() override;
+    // A dialog is made when it runs, not with its parent.
+    bool CreatedWithParent() const override { return false; }
+
 private:
     const char* name_;
 };

@@ -32,14 +32,23 @@ constexpr std::uint16_t cm_First = 0xA000;
 
 // Window messages the program uses.
 constexpr std::uint16_t wm_Destroy = 0x0002;
+constexpr std::uint16_t wm_Move = 0x0003;
 constexpr std::uint16_t wm_Size = 0x0005;
 constexpr std::uint16_t wm_Paint = 0x000F;
 constexpr std::uint16_t wm_Close = 0x0010;
 constexpr std::uint16_t wm_Command = 0x0111;
 constexpr std::uint16_t wm_HScroll = 0x0114;
+constexpr std::uint16_t wm_VScroll = 0x0115;
 constexpr std::uint16_t wm_MouseMove = 0x0200;
 constexpr std::uint16_t wm_LButtonDown = 0x0201;
 constexpr std::uint16_t wm_LButtonUp = 0x0202;
+
+// Key and button state in WParam of the mouse messages.
+constexpr std::uint16_t mk_LButton = 0x0001;
+constexpr std::uint16_t mk_RButton = 0x0002;
+constexpr std::uint16_t mk_Shift = 0x0004;
+constexpr std::uint16_t mk_Control = 0x0008;
+constexpr std::uint16_t mk_MButton = 0x0010;
 
 // Size message kinds (WParam of wm_Size).
 constexpr std::uint16_t sizeNormal = 0;

@@ -19,6 +19,10 @@ public:
     // Paints page `Page` (1-based) on `DC`; `PageSize` is the logical page size.
     virtual void PrintPage(HDC DC, int Page, TPoint PageSize) = 0;
     virtual bool HasNextPage(int Page) { return Page < 1; }
+    // The logical extent a page shows, which the printer fits onto the page
+    // with equal factors on both axes; {0, 0}: the whole page at one logical
+    // unit per device pixel.
+    virtual TPoint PageExtent() { return {0, 0}; }
     std::string Title;
 };
 
@@ -28,6 +32,8 @@ class TWindowPrintout : public TPrintout {
 public:
     TWindowPrintout(const char* ATitle, TWindow* AWindow);
     void PrintPage(HDC DC, int Page, TPoint PageSize) override;
+    // The window's client size.
+    TPoint PageExtent() override;
 
 private:
     TWindow* window_;

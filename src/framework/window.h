@@ -133,9 +133,25 @@ public:
 
     static const TResponseTable Table;
 
-protected:
-    // Bound to cm_Exit: closes the window.
+    // Bound to cm_Exit: closes the main window (from another window the
+    // command goes on to its parent).
     void CMExit(TMessage& Msg);
+    // Bound to wm_Paint: begins painting (erase, fresh context), calls Paint,
+    // ends painting.
+    void WMPaint(TMessage& Msg);
+    // Bound to wm_Move: in the normal state records the outer position in
+    // Attr.X and Attr.Y.
+    void WMMove(TMessage& Msg);
+    // Bound to wm_Close: CloseWindow.
+    void WMClose(TMessage& Msg);
+
+protected:
+    // Makes the element (the widgets) of this window from Attr; controls and
+    // dialogs make their own kinds. Null if it cannot be made.
+    virtual std::unique_ptr<WindowElement> MakeElement();
+    // Whether the parent's SetupWindow creates this child's element (dialogs
+    // are created when they run).
+    virtual bool CreatedWithParent() const { return true; }
 
 private:
     friend struct WindowElement;

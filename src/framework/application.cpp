@@ -1,0 +1,137 @@
+// The application object: the Qt application of the process, the creation of
+// the main window, the message loop and modal dialogs.
+#include "framework/application.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/dialog.h"
+#include "framework/element.h"
+#include "framework/window.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a graphical session Qt would abort; the program says so and ends.
+void RequireGraphicalSession(const char* program) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool chosen = platform != nullptr && *platform != '\0';
+    const bool needsX = !chosen || std::strncmp(platform, "xcb", 3) == 0;
+    const bool needsWayland = chosen && std::strncmp(platform, "wayland", 7) == 0;
+    const bool missing = (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) ||
+                         (chosen && needsX && !IsSet("DISPLAY")) ||
+                         (needsWayland && !IsSet("WAYLAND_DISPLAY"));
+    if (!missing)
+        return;
+    const char* name = program != nullptr ? std::strrchr(program, '/') : nullptr;
+    name = name != nullptr ? name + 1 : (program != nullptr ? program : "lumvex");
+    std::fprintf(stderr,
+                 "%s: Keine grafische Sitzung gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist "
+                 "gesetzt); das Programm braucht einen Bildschirm.\n",
+                 name);
+    std::exit(1);
+}
+
+// Qt's own dialogs (print dialog, message box buttons) in German, where the
+// translations are installed.
+void LoadGermanQtTexts() {
+    static QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_de"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+// The process's Qt application. It lives until the process ends, so that
+// several application objects in a row (tests) share it.
+void EnsureQtApplication(int& argc, char** argv) {
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    RequireGraphicalSession(argc > 0 ? argv[0] : nullptr);
+    // Kept in a static so that it stays reachable (and alive) to the end.
+    static QApplication* qtApplication = nullptr;
+    qtApplication = new QApplication(argc, argv);
+    (void)qtApplication;
+    QApplication::setQuitOnLastWindowClosed(false);
+    LoadGermanQtTexts();
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) {
+    EnsureQtApplication(argc, argv);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    delete MainWindow; // clears MainWindow
+    // The widgets of destroyed windows go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Init(const char* AName) {
+    Name = AName != nullptr ? AName : "";
+    QCoreApplication::setApplicationName(QString::fromStdString(Name));
+    // Every run is the only one: the program keeps nothing shared between runs.
+    InitApplication();
+    if (Status == 0)
+        InitInstance();
+}
+
+void TApplication::InitApplication() {}
+
+void TApplication::InitInstance() {
+    InitMainWindow();
+    if (MainWindow == nullptr || !MainWindow->Create()) {
+        Status = -1;
+        return;
+    }
+    MainWindow->Show(CmdShow);
+}
+
+void TApplication::InitMainWindow() {}
+
+int TApplication::Run() {
+    if (Status != 0) {
+        fw::ShowMessage(0, "Das Hauptfenster kann nicht erzeugt werden.", Name, true);
+        return Status;
+    }
+    if (MainWindow == nullptr)
+        return 0;
+    running_ = true;
+    const int code = QApplication::exec();
+    running_ = false;
+    return code;
+}
+
+bool TApplication::CanClose() {
+    return MainWindow == nullptr || MainWindow->CanClose();
+}
+
+std::int16_t TApplication::ExecDialog(TDialog* dialog) {
+    if (dialog == nullptr)
+        return id_Cancel;
+    const std::int16_t result = dialog->Execute();
+    delete dialog;
+    return result;
+}
+
+void TApplication::MainWindowDestroyed() {
+    MainWindow = nullptr;
+    // Only a running loop is ended: an exit request without one would end
+    // the next modal loop at once.
+    if (running_)
+        QCoreApplication::exit(0);
+}

@@ -1,0 +1,163 @@
+// Resources by name (without regard to case), menu handles, and the menu bar
+// built from a menu template with the delivery of its commands.
+#include "framework/resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVariant>
+
+#include <cctype>
+#include <vector>
+
+#include "framework/element.h"
+
+namespace {
+
+bool SameName(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr)
+        return false;
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) !=
+            std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+std::vector<const TMenuTemplate*>& Menus() {
+    static std::vector<const TMenuTemplate*> menus;
+    return menus;
+}
+
+std::vector<const TDialogTemplate*>& Dialogs() {
+    static std::vector<const TDialogTemplate*> dialogs;
+    return dialogs;
+}
+
+// Registers `item` under its name; a later registration of the same name
+// takes the place of the earlier one.
+template <class T> void Register(std::vector<const T*>& list, const T& item) {
+    for (auto& entry : list)
+        if (SameName(entry->name, item.name)) {
+            entry = &item;
+            return;
+        }
+    list.push_back(&item);
+}
+
+constexpr const char* kCommandProperty = "lumvexCommand";
+
+void AddItems(QMenu* menu, QMenuBar* bar, std::span<const TMenuItemTemplate> items);
+
+// One item: a separator, a pop-up with its own items, or a command.
+void AddItem(QMenu* menu, QMenuBar* bar, const TMenuItemTemplate& item) {
+    if (item.text == nullptr) {
+        menu != nullptr ? menu->addSeparator() : bar->addSeparator();
+        return;
+    }
+    const QString text = fw::FromAnsi(item.text);
+    if (!item.popup.empty()) {
+        QMenu* popup = menu != nullptr ? menu->addMenu(text) : bar->addMenu(text);
+        AddItems(popup, bar, item.popup);
+        return;
+    }
+    QAction* action = menu != nullptr ? menu->addAction(text) : bar->addAction(text);
+    action->setProperty(kCommandProperty, QVariant::fromValue<uint>(item.id));
+    const std::uint16_t id = item.id;
+    QPointer<QMenuBar> owner(bar);
+    QObject::connect(action, &QAction::triggered, action, [owner, id] {
+        if (!owner)
+            return;
+        if (TWindow* window = fw::WindowOfWidget(owner))
+            fw::DeliverMenuCommand(*window, id);
+    });
+}
+
+void AddItems(QMenu* menu, QMenuBar* bar, std::span<const TMenuItemTemplate> items) {
+    for (const auto& item : items)
+        AddItem(menu, bar, item);
+}
+
+} // namespace
+
+void RegisterMenuResource(const TMenuTemplate& menu) {
+    Register(Menus(), menu);
+}
+
+void RegisterDialogResource(const TDialogTemplate& dialog) {
+    Register(Dialogs(), dialog);
+}
+
+const TMenuTemplate* FindMenuResource(const char* name) {
+    for (const TMenuTemplate* menu : Menus())
+        if (SameName(menu->name, name))
+            return menu;
+    return nullptr;
+}
+
+const TDialogTemplate* FindDialogResource(const char* name) {
+    for (const TDialogTemplate* dialog : Dialogs())
+        if (SameName(dialog->name, name))
+            return dialog;
+    return nullptr;
+}
+
+HMENU LoadMenu(const char* name) {
+    const auto& menus = Menus();
+    for (std::size_t i = 0; i < menus.size(); ++i)
+        if (SameName(menus[i]->name, name))
+            return HMENU(i + 1);
+    return 0;
+}
+
+const TMenuTemplate* MenuFromHandle(HMENU menu) {
+    const auto& menus = Menus();
+    return menu >= 1 && menu <= menus.size() ? menus[menu - 1u] : nullptr;
+}
+
+namespace fw {
+
+QMenuBar* BuildMenuBar(const TMenuTemplate& menu, QWidget* frame) {
+    auto* bar = new QMenuBar(frame);
+    // The menu stays in the window, also where the desktop offers a global one.
+    bar->setNativeMenuBar(false);
+    AddItems(nullptr, bar, menu.items);
+    return bar;
+}
+
+QAction* FindMenuAction(const WindowElement& element, std::uint16_t id) {
+    if (!element.menuBar)
+        return nullptr;
+    for (QAction* action : element.menuBar->findChildren<QAction*>()) {
+        const QVariant command = action->property(kCommandProperty);
+        if (command.isValid() && command.toUInt() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+void DeliverMenuCommand(TWindow& menuOwner, std::uint16_t id) {
+    // The focused window first, if it lies inside the menu's window.
+    TWindow* start = &menuOwner;
+    if (TWindow* focused = WindowOfWidget(QApplication::focusWidget()))
+        for (TWindow* w = focused; w != nullptr; w = w->Parent)
+            if (w == &menuOwner) {
+                start = focused;
+                break;
+            }
+    TMessage msg;
+    msg.Message = wm_Command;
+    msg.WParam = id;
+    const std::uint16_t index = std::uint16_t(cm_First + id);
+    for (TWindow* w = start; w != nullptr; w = w->Parent)
+        if (THandler handler = FindHandler(w->ResponseTable(), index)) {
+            msg.Receiver = w->HWindow;
+            handler(*w, msg);
+            return;
+        }
+    msg.Receiver = start->HWindow;
+    start->DefaultProcessing(msg);
+}
+
+} // namespace fw
