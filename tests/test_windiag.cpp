@@ -369,6 +369,24 @@ TEST_F(RecordedDiagram, CrossingElsewhereMovesTicksButKeepsTheirNumbers) {
     EXPECT_EQ(lines[2], Call("MoveTo", 20, koord_.yBild(20)));
 }
 
+// Crossings far outside the ranges put the axes at the clamped positions; the
+// arrow strokes saturate at the 16-bit limit instead of wrapping round.
+TEST_F(RecordedDiagram, FarCrossingsClampTheAxes) {
+    Frame setup;
+    setup.xSn = 1e9L;
+    setup.ySn = -1e9L;
+    const std::vector<std::string> lines = Draw(setup);
+    ASSERT_GE(lines.size(), 12u);
+    const std::vector<std::string> axes(lines.begin() + 2, lines.begin() + 12);
+    const std::vector<std::string> expected = {
+        Call("MoveTo", 20, 32766),  Call("LineTo", 619, 32766), Call("LineTo", 610, 32762),
+        Call("MoveTo", 619, 32766), Call("LineTo", 610, 32767), Call("MoveTo", 32766, 454),
+        Call("LineTo", 32766, 25),  Call("LineTo", 32762, 34),  Call("MoveTo", 32766, 25),
+        Call("LineTo", 32767, 34),
+    };
+    EXPECT_EQ(axes, expected);
+}
+
 TEST_F(RecordedDiagram, FontFollowsTheSurfaceSize) {
     struct Case {
         std::uint16_t ex2, ey2;
