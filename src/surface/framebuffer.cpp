@@ -1,12 +1,31 @@
 #include "surface/framebuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 } // namespace
+
+void FillWords(std::uint32_t* words, std::size_t count, std::uint32_t word) {
+    if (count == 0)
+        return;
+    std::uint8_t byte = std::uint8_t(word);
+    if (word == byte * 0x01010101u) {
+        std::memset(words, byte, count * sizeof *words);
+        return;
+    }
+    std::size_t done = std::min<std::size_t>(count, 16);
+    for (std::size_t i = 0; i < done; ++i)
+        words[i] = word;
+    while (done < count) {
+        std::size_t block = std::min(done, count - done);
+        std::memcpy(words + done, words, block * sizeof *words);
+        done += block;
+    }
+}
 
 Framebuffer::Framebuffer(int width, int height, COLORREF fill) {
     resize(width, height, fill);
@@ -20,7 +39,7 @@ void Framebuffer::resize(int width, int height, COLORREF fill) {
 }
 
 void Framebuffer::fill(COLORREF colour) {
-    std::fill(pixels_.begin(), pixels_.end(), (colour & 0xFFFFFFu) | kOpaque);
+    FillWords(pixels_.data(), pixels_.size(), (colour & 0xFFFFFFu) | kOpaque);
     markDirty(0, 0, width_, height_);
 }
 

@@ -9,6 +9,11 @@
 
 #include "surface/gdi.h"
 
+// Writes `word` into `count` consecutive words at `words`: memset when all
+// its bytes are equal, otherwise a short run copied onwards in doubling
+// blocks, so long fills run at memory speed.
+void FillWords(std::uint32_t* words, std::size_t count, std::uint32_t word);
+
 class Framebuffer {
 public:
     Framebuffer() = default;

@@ -22,19 +22,6 @@ struct Span {
     int x1;
 };
 
-// Buffers a wide stroke collects its spans in; kept between calls so that
-// drawing allocates nothing once they have grown to the largest figure.
-struct StrokeScratch {
-    std::vector<Span> spans;
-    std::vector<Span> byRow;
-    std::vector<int> rowStart;
-};
-
-StrokeScratch& strokeScratch() {
-    thread_local StrokeScratch scratch;
-    return scratch;
-}
-
 // The word a copy writes, or the word a NOT-XOR mix XORs into the pixel.
 std::uint32_t inkWord(Ink ink) {
     return ink.invertMix ? (~ink.colour & kColourBits) : ((ink.colour & kColourBits) | kOpaque);
@@ -52,101 +39,152 @@ template <bool Invert> void applyInkRun(std::uint32_t* row, int count, std::uint
         for (int i = 0; i < count; ++i)
             row[i] ^= word;
     } else {
-        std::fill_n(row, count, word);
+        FillWords(row, std::size_t(count), word);
     }
 }
 
-// A closed interval of real x positions; empty when lo > hi.
-struct Interval {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    bool empty() const { return lo > hi; }
-    void hull(Interval other) {
-        if (other.empty())
+// Adds columns [x0, x1) of row y to a stroke's spans. A span of the same
+// row among the last few that overlaps or touches it is widened instead:
+// consecutive segments of a curve cover the same rows, so this keeps the
+// list (and the sorting after it) short without changing the union.
+inline void addSpan(std::vector<Span>& out, int y, int x0, int x1) {
+    constexpr std::size_t kWindow = 8;
+    std::size_t n = out.size(), stop = n > kWindow ? n - kWindow : 0;
+    for (std::size_t i = n; i > stop; --i) {
+        Span& s = out[i - 1];
+        if (s.y == y && x0 <= s.x1 && x1 >= s.x0) {
+            s.x0 = std::min(s.x0, x0);
+            s.x1 = std::max(s.x1, x1);
             return;
-        lo = std::min(lo, other.lo);
-        hi = std::max(hi, other.hi);
+        }
     }
-    void intersect(double a, double b) {
-        lo = std::max(lo, std::min(a, b));
-        hi = std::min(hi, std::max(a, b));
-    }
-};
-
-constexpr double kUnbounded = std::numeric_limits<double>::infinity();
-
-// The x positions on row `y` within `radius` of (cx, cy).
-Interval discSection(double cx, double cy, double radius, double y) {
-    double dy = y - cy;
-    double rest = radius * radius - dy * dy;
-    if (rest < 0)
-        return {};
-    double half = std::sqrt(rest);
-    return {cx - half, cx + half};
+    out.push_back({y, x0, x1});
 }
 
-// A segment of a wide stroke and the cross-sections of its capsule (all
-// points within the radius of the segment) with pixel rows.
-class Capsule {
+inline std::int64_t floorToInt(double v) {
+    auto t = std::int64_t(v);
+    return t - (double(t) > v);
+}
+inline std::int64_t ceilToInt(double v) {
+    auto t = std::int64_t(v);
+    return t + (double(t) < v);
+}
+
+// The pixel rows and columns of a round pen tip: for each row offset j
+// from the tip's pixel row, the column offsets [left, right] of the pixels
+// whose centres lie within the radius (left > right: none). An odd pen is
+// centred on a pixel, an even one on the corner above and left of it.
+class PenTip {
 public:
-    Capsule(double ax, double ay, double bx, double by, double radius)
-        : ax_(ax), ay_(ay), bx_(bx), by_(by), dx_(bx - ax), dy_(by - ay), radius_(radius) {
-        lengthSquared_ = dx_ * dx_ + dy_ * dy_;
-        halfWidthTimesLength_ = radius_ * std::sqrt(lengthSquared_);
+    void build(int width) {
+        radius_ = width / 2.0;
+        shift_ = (width % 2 == 1) ? 0.0 : -0.5;
+        reach_ = int(std::ceil(radius_)) + 1;
+        offsets_.resize(std::size_t(2 * reach_ + 1));
+        for (int j = -reach_; j <= reach_; ++j) {
+            double dy = j - shift_;
+            double rest = radius_ * radius_ - dy * dy;
+            Offsets& o = offsets_[std::size_t(j + reach_)];
+            if (rest < 0) {
+                o = {1, 0};
+                continue;
+            }
+            double half = std::sqrt(rest);
+            o = {int(ceilToInt(shift_ - half)), int(floorToInt(shift_ + half))};
+        }
     }
+    double radius() const { return radius_; }
+    double shift() const { return shift_; }
 
-    double top() const { return std::min(ay_, by_) - radius_; }
-    double bottom() const { return std::max(ay_, by_) + radius_; }
-
-    Interval section(double y) const {
-        Interval all = discSection(ax_, ay_, radius_, y);
-        all.hull(discSection(bx_, by_, radius_, y));
-        if (lengthSquared_ > 0)
-            all.hull(bandSection(y));
-        return all;
+    // Appends the tip's spans around pixel (x, y), clipped to width x height.
+    void collect(std::int64_t x, std::int64_t y, int width, int height,
+                 std::vector<Span>& out) const {
+        std::int64_t first = std::max<std::int64_t>(y - reach_, 0);
+        std::int64_t last = std::min<std::int64_t>(y + reach_, height - 1);
+        for (std::int64_t row = first; row <= last; ++row) {
+            const Offsets& o = offsets_[std::size_t(row - y + reach_)];
+            std::int64_t left = std::max<std::int64_t>(x + o.left, 0);
+            std::int64_t right = std::min<std::int64_t>(x + o.right, width - 1);
+            if (left <= right)
+                addSpan(out, int(row), int(left), int(right) + 1);
+        }
     }
 
 private:
-    // The part between the two end discs: within the radius of the line
-    // and projecting onto the segment itself.
-    Interval bandSection(double y) const {
-        double ey = y - ay_;
-        Interval band{-kUnbounded, kUnbounded};
-        double across = dx_ * ey;
-        if (dy_ != 0) {
-            band.intersect(ax_ + (across - halfWidthTimesLength_) / dy_,
-                           ax_ + (across + halfWidthTimesLength_) / dy_);
-        } else if (std::abs(across) > halfWidthTimesLength_) {
-            return {};
-        }
-        double along = dy_ * ey;
-        if (dx_ != 0) {
-            band.intersect(ax_ - along / dx_, ax_ + (lengthSquared_ - along) / dx_);
-        } else if (along < 0 || along > lengthSquared_) {
-            return {};
-        }
-        return band;
-    }
-
-    double ax_, ay_, bx_, by_, dx_, dy_, radius_;
-    double lengthSquared_ = 0;
-    double halfWidthTimesLength_ = 0;
+    struct Offsets {
+        int left;
+        int right;
+    };
+    double radius_ = 0;
+    double shift_ = 0;
+    int reach_ = 0;
+    std::vector<Offsets> offsets_;
 };
 
-// Appends the covered spans of one capsule, clipped to width x height.
-void collectCapsuleSpans(const Capsule& capsule, int width, int height, std::vector<Span>& out) {
-    double firstRow = std::max(std::ceil(capsule.top()), 0.0);
-    double lastRow = std::min(std::floor(capsule.bottom()), double(height) - 1);
-    for (double y = firstRow; y <= lastRow; y += 1) {
-        Interval section = capsule.section(y);
-        if (section.empty())
-            continue;
-        double left = std::max(std::ceil(section.lo), 0.0);
-        double right = std::min(std::floor(section.hi), double(width) - 1);
-        if (left > right)
-            continue;
-        out.push_back({int(y), int(left), int(right) + 1});
+// Appends the spans of the band of one segment: the pixels whose centres
+// lie within the pen's radius of the segment and project onto it (the
+// tips at both ends are added separately). Clipped to width x height.
+void collectBandSpans(DevicePoint a, DevicePoint b, const PenTip& tip, int width, int height,
+                      std::vector<Span>& out) {
+    double r = tip.radius();
+    double ax = double(a.x) + tip.shift(), ay = double(a.y) + tip.shift();
+    double dx = double(b.x - a.x), dy = double(b.y - a.y);
+    if (dx == 0 && dy == 0)
+        return;
+    // Bounds on x at a row as lines x = base + slope * (y - ay): across the
+    // segment (within r of its line) and along it (projecting onto it).
+    double length = std::sqrt(dx * dx + dy * dy), reach = r * length;
+    double loBase = -1e300, loSlope = 0, hiBase = 1e300, hiSlope = 0;
+    double loBase2 = -1e300, loSlope2 = 0, hiBase2 = 1e300, hiSlope2 = 0;
+    double top = std::min(ay, ay + dy) - r, bottom = std::max(ay, ay + dy) + r;
+    if (dy != 0) {
+        double k = dx / dy, c = reach / std::abs(dy);
+        loBase = ax - c;
+        hiBase = ax + c;
+        loSlope = hiSlope = k;
+    } else {
+        top = ay - r;
+        bottom = ay + r;
     }
+    if (dx != 0) {
+        double k = -dy / dx, c = (dx * dx + dy * dy) / dx;
+        loBase2 = dx > 0 ? ax : ax + c;
+        hiBase2 = dx > 0 ? ax + c : ax;
+        loSlope2 = hiSlope2 = k;
+    } else {
+        top = std::min(ay, ay + dy);
+        bottom = std::max(ay, ay + dy);
+    }
+    std::int64_t first = std::max<std::int64_t>(ceilToInt(top), 0);
+    std::int64_t last = std::min<std::int64_t>(floorToInt(bottom), height - 1);
+    for (std::int64_t row = first; row <= last; ++row) {
+        double ey = double(row) - ay;
+        double lo = std::max(loBase + loSlope * ey, loBase2 + loSlope2 * ey);
+        double hi = std::min(hiBase + hiSlope * ey, hiBase2 + hiSlope2 * ey);
+        lo = std::max(lo, -1.0);
+        hi = std::min(hi, double(width));
+        if (lo > hi)
+            continue;
+        std::int64_t left = std::max<std::int64_t>(ceilToInt(lo), 0);
+        std::int64_t right = std::min<std::int64_t>(floorToInt(hi), width - 1);
+        if (left <= right)
+            addSpan(out, int(row), int(left), int(right) + 1);
+    }
+}
+
+// Buffers a wide stroke collects its spans in; kept between calls so that
+// drawing allocates nothing once they have grown to the largest figure.
+struct StrokeScratch {
+    PenTip tip;
+    int tipWidth = 0;
+    std::vector<Span> spans;
+    std::vector<Span> byRow;
+    std::vector<int> rowStart;
+};
+
+StrokeScratch& strokeScratch() {
+    thread_local StrokeScratch scratch;
+    return scratch;
 }
 
 // Orders spans by row (a counting sort over the rows in use) into `out`.
@@ -167,15 +205,37 @@ void sortSpansByRow(const std::vector<Span>& spans, int firstRow, int lastRow,
     rowStart[0] = 0;
 }
 
+// Orders the spans of one row by their first column: insertion sort for
+// the few spans a row of a curve has, the library sort for many.
+void sortByStart(Span* begin, Span* end) {
+    if (end - begin > 24) {
+        std::sort(begin, end, [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+        return;
+    }
+    for (Span* i = begin + 1; i < end; ++i) {
+        Span value = *i;
+        Span* j = i;
+        for (; j > begin && (j - 1)->x0 > value.x0; --j)
+            *j = *(j - 1);
+        *j = value;
+    }
+}
+
 std::int64_t clampToInt(std::int64_t v) {
     return std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
                                     std::numeric_limits<int>::max());
 }
 
-// Blends one 8-bit channel: dst + (src - dst) * alpha / 255, rounded.
-inline std::uint32_t blendChannel(std::uint32_t src, std::uint32_t dst, std::uint32_t alpha) {
-    std::uint32_t mixed = src * alpha + dst * (255 - alpha) + 128;
-    return (mixed + (mixed >> 8)) >> 8;
+// Blends a colour (red and blue as 0x00BB00RR, green as 0x0000GG00) onto
+// a pixel with weight alpha/255: dst + (src - dst) * alpha, red and blue in
+// one multiplication, green in another; the top byte is kept.
+inline std::uint32_t blendPixel(std::uint32_t pixel, std::uint32_t srcRB, std::uint32_t srcG,
+                                std::uint32_t alpha) {
+    std::uint32_t a = alpha + (alpha >> 7); // 0..256
+    std::uint32_t dstRB = pixel & 0x00FF00FFu, dstG = pixel & 0x0000FF00u;
+    std::uint32_t rb = (dstRB * (256 - a) + srcRB * a) >> 8;
+    std::uint32_t g = (dstG * (256 - a) + srcG * a) >> 8;
+    return (rb & 0x00FF00FFu) | (g & 0x0000FF00u) | (pixel & 0xFF000000u);
 }
 
 } // namespace
@@ -296,21 +356,22 @@ void Rasteriser::fillSpan(int y, int x0, int x1, Ink ink) {
 void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int width, Ink ink) {
     if (count == 0 || width < 1 || width_ == 0 || height_ == 0)
         return;
-    // Pixel centres sit at whole numbers after this shift: an odd pen is
-    // centred on a pixel, an even one on the edge above and left of it.
-    double shift = (width % 2 == 1) ? 0.0 : -0.5;
-    double radius = width / 2.0;
     StrokeScratch& scratch = strokeScratch();
+    if (scratch.tipWidth != width) {
+        scratch.tip.build(width);
+        scratch.tipWidth = width;
+    }
+    // The shape is the union of a round tip at every vertex and the band of
+    // every segment; its spans are merged row by row below.
     scratch.spans.clear();
-    auto segment = [&](DevicePoint a, DevicePoint b) {
-        Capsule capsule(double(a.x) + shift, double(a.y) + shift, double(b.x) + shift,
-                        double(b.y) + shift, radius);
-        collectCapsuleSpans(capsule, width_, height_, scratch.spans);
-    };
-    if (count == 1)
-        segment(points[0], points[0]);
-    for (std::size_t i = 1; i < count; ++i)
-        segment(points[i - 1], points[i]);
+    scratch.tip.collect(points[0].x, points[0].y, width_, height_, scratch.spans);
+    for (std::size_t i = 1; i < count; ++i) {
+        DevicePoint a = points[i - 1], b = points[i];
+        if (a.x == b.x && a.y == b.y)
+            continue;
+        collectBandSpans(a, b, scratch.tip, width_, height_, scratch.spans);
+        scratch.tip.collect(b.x, b.y, width_, height_, scratch.spans);
+    }
     if (scratch.spans.empty())
         return;
 
@@ -326,8 +387,9 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
         Span* end = scratch.byRow.data() + scratch.rowStart[std::size_t(row - firstRow) + 1];
         if (begin == end)
             continue;
-        std::sort(begin, end, [](const Span& a, const Span& b) { return a.x0 < b.x0; });
-        // Merge overlapping spans so that every pixel is written once.
+        sortByStart(begin, end);
+        // Merge overlapping and touching spans so that every pixel is
+        // written once.
         int runStart = begin->x0, runEnd = begin->x1;
         for (Span* s = begin + 1; s != end; ++s) {
             if (s->x0 <= runEnd) {
@@ -335,13 +397,11 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
                 continue;
             }
             fillSpan(row, runStart, runEnd, ink);
-            left = std::min(left, runStart);
-            right = std::max(right, runEnd);
             runStart = s->x0;
             runEnd = s->x1;
         }
         fillSpan(row, runStart, runEnd, ink);
-        left = std::min(left, runStart);
+        left = std::min(left, int(begin->x0));
         right = std::max(right, runEnd);
     }
     touch(left, firstRow, right, lastRow + 1);
@@ -360,32 +420,24 @@ void Rasteriser::fillBox(std::int64_t left, std::int64_t top, std::int64_t right
     touch(left, top, right, bottom);
 }
 
-void Rasteriser::blendCoverageRow(std::int64_t x, std::int64_t y, const std::uint8_t* coverage,
-                                  int length, COLORREF colour) {
-    if (y < 0 || y >= height_)
+void Rasteriser::blendCoverage(std::int64_t x, std::int64_t y, const std::uint8_t* coverage,
+                               int columns, int rows, COLORREF colour) {
+    std::int64_t left = std::max<std::int64_t>(x, 0);
+    std::int64_t right = std::min<std::int64_t>(x + columns, width_);
+    std::int64_t top = std::max<std::int64_t>(y, 0);
+    std::int64_t bottom = std::min<std::int64_t>(y + rows, height_);
+    if (left >= right || top >= bottom)
         return;
-    std::int64_t begin = std::max<std::int64_t>(x, 0);
-    std::int64_t end = std::min<std::int64_t>(x + length, width_);
-    if (begin >= end)
-        return;
-    std::uint32_t* row = pixels_ + std::size_t(y) * std::size_t(width_);
-    std::uint32_t solid = (colour & kColourBits) | kOpaque;
-    std::uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    for (std::int64_t px = begin; px < end; ++px) {
-        std::uint32_t alpha = coverage[px - x];
-        if (alpha == 0)
-            continue;
-        std::uint32_t& pixel = row[px];
-        if (alpha == 255) {
-            pixel = solid;
-            continue;
-        }
-        std::uint32_t old = pixel;
-        pixel = blendChannel(r, old & 0xFF, alpha) |
-                (blendChannel(g, (old >> 8) & 0xFF, alpha) << 8) |
-                (blendChannel(b, (old >> 16) & 0xFF, alpha) << 16) | (old & kOpaque);
+    // Weight 255 gives the colour exactly; blank coverage is skipped.
+    std::uint32_t srcRB = colour & 0x00FF00FFu, srcG = colour & 0x0000FF00u;
+    for (std::int64_t py = top; py < bottom; ++py) {
+        std::uint32_t* row = pixels_ + std::size_t(py) * std::size_t(width_);
+        const std::uint8_t* weights = coverage + (py - y) * columns - x;
+        for (std::int64_t px = left; px < right; ++px)
+            if (std::uint32_t alpha = weights[px]; alpha != 0)
+                row[px] = blendPixel(row[px], srcRB, srcG, alpha);
     }
-    touch(begin, y, end, y + 1);
+    touch(left, top, right, bottom);
 }
 
 } // namespace surface

@@ -51,9 +51,11 @@ public:
     void fillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                  Ink ink);
 
-    // Blends `colour` onto one row: coverage[i] (0..255) weights pixel x + i.
-    void blendCoverageRow(std::int64_t x, std::int64_t y, const std::uint8_t* coverage, int length,
-                          COLORREF colour);
+    // Blends `colour` onto a block of `columns` x `rows` pixels with its
+    // top-left at (x, y): coverage[r * columns + c] (0..255) weights pixel
+    // (x + c, y + r); 255 writes the colour itself, 0 leaves the pixel.
+    void blendCoverage(std::int64_t x, std::int64_t y, const std::uint8_t* coverage, int columns,
+                       int rows, COLORREF colour);
 
 private:
     void touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);

@@ -351,11 +351,9 @@ void DeviceFont::drawGlyphs(Rasteriser& raster, std::int64_t x, std::int64_t y, 
     std::int64_t penX = x, baseline = y + ascent_;
     for (int i = 0; i < length; ++i) {
         const Glyph& g = glyph(std::uint8_t(text[i]));
-        const std::uint8_t* rows = coverage_.data() + g.offset;
-        for (int r = 0; r < g.rows; ++r)
-            raster.blendCoverageRow(penX + g.left, baseline - g.top + r,
-                                    rows + std::size_t(r) * std::size_t(g.columns), g.columns,
-                                    colour);
+        if (g.rows > 0)
+            raster.blendCoverage(penX + g.left, baseline - g.top, coverage_.data() + g.offset,
+                                 g.columns, g.rows, colour);
         penX += g.advance;
     }
 }
