@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/lumvexapp.h"
+#include "app/lumvexde.h"
 #include "app/lumvexwin.h"
 #include "framework/automation.h"
 #include "framework/controls.h"

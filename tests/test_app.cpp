@@ -117,7 +117,10 @@ TEST_F(LumvexProgram, LegendIsSortedByTemperatureAndCurvesDrawnInSlotOrder) {
     for (std::int16_t t : {5000, 3000, 4000})
         Zeichnen(t);
     const std::string log = PaintLog();
-    const auto labels = LinesStartingWith(log, "TextOut 5");
+    std::vector<std::string> labels;
+    for (const auto& line : LinesStartingWith(log, "TextOut "))
+        if (line.ends_with("  K\""))
+            labels.push_back(line);
     ASSERT_GE(labels.size(), 3u);
     EXPECT_EQ(labels[0], "TextOut 532 352 \"  3000  K\"");
     EXPECT_EQ(labels[1], "TextOut 517 314 \"  4000  K\"");

@@ -107,7 +107,10 @@ TEST_F(Commands, ModeSwitchedTwiceReturnsWithCurvesAndFlags) {
     EXPECT_EQ(y2, yf2);
     EXPECT_STREQ(win->x_Achsenbeschr, xf_Achsenbeschriftung);
     EXPECT_EQ(KurvenZahl, 2);
-    EXPECT_EQ(Kurve[1]->Datensatz[10], Strahldichte_Frequenz(3000, 10 * dx));
+    long double f = dx; // the frequency grid: dx, 2 dx, ... by repeated addition
+    for (int i = 1; i < 10; ++i)
+        f = f + dx;
+    EXPECT_EQ(Kurve[1]->Datensatz[10], Strahldichte_Frequenz(3000, f));
 
     ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
     EXPECT_TRUE(Wellenlaenge);

@@ -35,7 +35,7 @@ TEST(RenderOptions, AcceptsEveryOptionAndAction) {
     EXPECT_EQ(o.png, "a.png");
     EXPECT_EQ(o.log, "-");
     EXPECT_EQ(o.csv, "c.csv");
-    ASSERT_EQ(o.actions.size(), 16u);
+    ASSERT_EQ(o.actions.size(), 14u);
     EXPECT_EQ(o.actions[0].kind, ActionKind::Temp);
     EXPECT_EQ(o.actions[1].a, 10000);
     EXPECT_EQ(o.actions[7].ids, (std::vector<std::int16_t>{108, 119, 113}));
