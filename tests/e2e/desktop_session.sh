@@ -163,6 +163,13 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset SESSION_MANAGER
+# A sanitizer build is checked for its own faults, not for those of the
+# system's X libraries (see the two suppression files).
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$here/asan-x11.supp"
+fi
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-x11.supp"
 
 # --- The program ----------------------------------------------------------------
 
