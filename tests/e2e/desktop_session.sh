@@ -133,7 +133,9 @@ entry=$prefix/share/applications/lumvex.desktop
 icon=$prefix/share/icons/hicolor/scalable/apps/lumvex.svg
 [ -f "$entry" ] || fail "the desktop entry share/applications/lumvex.desktop was not installed"
 [ -s "$icon" ] || fail "the icon share/icons/hicolor/scalable/apps/lumvex.svg was not installed"
-grep -qx 'Exec=lumvex' "$entry" || fail "the desktop entry does not start lumvex"
+# The menu starts the installed program by its full path, whatever the PATH.
+grep -qxF "Exec=$prefix/bin/lumvex" "$entry" ||
+    fail "the desktop entry does not start $prefix/bin/lumvex: $(grep '^Exec=' "$entry")"
 grep -qx 'Icon=lumvex' "$entry" || fail "the desktop entry does not name the icon lumvex"
 if command -v desktop-file-validate >/dev/null; then
     verdict=$(desktop-file-validate "$entry" 2>&1) ||
