@@ -38,6 +38,9 @@ template <bool Invert> void applyInkRun(std::uint32_t* row, int count, std::uint
     if constexpr (Invert) {
         for (int i = 0; i < count; ++i)
             row[i] ^= word;
+    } else if (count <= 16) {
+        for (int i = 0; i < count; ++i)
+            row[i] = word;
     } else {
         FillWords(row, std::size_t(count), word);
     }
@@ -48,7 +51,7 @@ template <bool Invert> void applyInkRun(std::uint32_t* row, int count, std::uint
 // consecutive segments of a curve cover the same rows, so this keeps the
 // list (and the sorting after it) short without changing the union.
 inline void addSpan(std::vector<Span>& out, int y, int x0, int x1) {
-    constexpr std::size_t kWindow = 8;
+    constexpr std::size_t kWindow = 4;
     std::size_t n = out.size(), stop = n > kWindow ? n - kWindow : 0;
     for (std::size_t i = n; i > stop; --i) {
         Span& s = out[i - 1];
@@ -92,22 +95,31 @@ public:
             double half = std::sqrt(rest);
             o = {int(ceilToInt(shift_ - half)), int(floorToInt(shift_ + half))};
         }
+        above_ = reach_;
+        below_ = -reach_;
+        for (int j = -reach_; j <= reach_; ++j) {
+            if (offsets_[std::size_t(j + reach_)].left <= offsets_[std::size_t(j + reach_)].right) {
+                above_ = std::min(above_, j);
+                below_ = std::max(below_, j);
+            }
+        }
     }
     double radius() const { return radius_; }
     double shift() const { return shift_; }
 
-    // Appends the tip's spans around pixel (x, y), clipped to width x height.
-    void collect(std::int64_t x, std::int64_t y, int width, int height,
-                 std::vector<Span>& out) const {
-        std::int64_t first = std::max<std::int64_t>(y - reach_, 0);
-        std::int64_t last = std::min<std::int64_t>(y + reach_, height - 1);
-        for (std::int64_t row = first; row <= last; ++row) {
-            const Offsets& o = offsets_[std::size_t(row - y + reach_)];
-            std::int64_t left = std::max<std::int64_t>(x + o.left, 0);
-            std::int64_t right = std::min<std::int64_t>(x + o.right, width - 1);
-            if (left <= right)
-                addSpan(out, int(row), int(left), int(right) + 1);
-        }
+    // The first and last row offsets that hold pixels of the tip.
+    int above() const { return above_; }
+    int below() const { return below_; }
+
+    // The column offsets [left, right] of the tip's pixels `j` rows below
+    // its own; false when the tip has none there.
+    bool row(std::int64_t j, std::int64_t& left, std::int64_t& right) const {
+        if (j < -reach_ || j > reach_)
+            return false;
+        const Offsets& o = offsets_[std::size_t(j + reach_)];
+        left = o.left;
+        right = o.right;
+        return left <= right;
     }
 
 private:
@@ -118,19 +130,21 @@ private:
     double radius_ = 0;
     double shift_ = 0;
     int reach_ = 0;
+    int above_ = 0;
+    int below_ = 0;
     std::vector<Offsets> offsets_;
 };
 
-// Appends the spans of the band of one segment: the pixels whose centres
-// lie within the pen's radius of the segment and project onto it (the
-// tips at both ends are added separately). Clipped to width x height.
-void collectBandSpans(DevicePoint a, DevicePoint b, const PenTip& tip, int width, int height,
-                      std::vector<Span>& out) {
+// Appends the spans of one capsule: the pixels whose centres lie within the
+// pen's radius of the segment from a to b, round tips included. A capsule
+// is convex, so each row holds one span: the hull of the band (the part
+// that projects onto the segment) and the two tips. Clipped to width x
+// height; a and b must differ.
+void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, int width, int height,
+                         std::vector<Span>& out) {
     double r = tip.radius();
     double ax = double(a.x) + tip.shift(), ay = double(a.y) + tip.shift();
     double dx = double(b.x - a.x), dy = double(b.y - a.y);
-    if (dx == 0 && dy == 0)
-        return;
     // Bounds on x at a row as lines x = base + slope * (y - ay): across the
     // segment (within r of its line) and along it (projecting onto it).
     double length = std::sqrt(dx * dx + dy * dy), reach = r * length;
@@ -155,18 +169,59 @@ void collectBandSpans(DevicePoint a, DevicePoint b, const PenTip& tip, int width
         top = std::min(ay, ay + dy);
         bottom = std::max(ay, ay + dy);
     }
-    std::int64_t first = std::max<std::int64_t>(ceilToInt(top), 0);
-    std::int64_t last = std::min<std::int64_t>(floorToInt(bottom), height - 1);
+    std::int64_t first = std::max<std::int64_t>(std::min(a.y, b.y) + tip.above(), 0);
+    std::int64_t last = std::min<std::int64_t>(std::max(a.y, b.y) + tip.below(), height - 1);
+    if (first > last)
+        return;
+    // Rows run from a's side to b's, so that the next segment's first rows
+    // meet this one's last spans within addSpan's window.
+    std::int64_t step = b.y >= a.y ? 1 : -1;
+    std::int64_t begin = step > 0 ? first : last, end = (step > 0 ? last : first) + step;
+    for (std::int64_t row = begin; row != end; row += step) {
+        std::int64_t left = std::numeric_limits<std::int64_t>::max();
+        std::int64_t right = std::numeric_limits<std::int64_t>::min();
+        std::int64_t l, rt;
+        if (tip.row(row - a.y, l, rt)) {
+            left = std::min(left, a.x + l);
+            right = std::max(right, a.x + rt);
+        }
+        if (tip.row(row - b.y, l, rt)) {
+            left = std::min(left, b.x + l);
+            right = std::max(right, b.x + rt);
+        }
+        double y = double(row);
+        if (y >= top && y <= bottom) {
+            double ey = y - ay;
+            double lo = std::max(loBase + loSlope * ey, loBase2 + loSlope2 * ey);
+            double hi = std::min(hiBase + hiSlope * ey, hiBase2 + hiSlope2 * ey);
+            lo = std::max(lo, -1.0);
+            hi = std::min(hi, double(width));
+            if (lo <= hi) {
+                std::int64_t bl = ceilToInt(lo), br = floorToInt(hi);
+                if (bl <= br) {
+                    left = std::min(left, bl);
+                    right = std::max(right, br);
+                }
+            }
+        }
+        left = std::max<std::int64_t>(left, 0);
+        right = std::min<std::int64_t>(right, width - 1);
+        if (left <= right)
+            addSpan(out, int(row), int(left), int(right) + 1);
+    }
+}
+
+// A lone tip: the pixels within the radius of one point.
+void collectTipSpans(DevicePoint p, const PenTip& tip, int width, int height,
+                     std::vector<Span>& out) {
+    std::int64_t first = std::max<std::int64_t>(p.y + tip.above(), 0);
+    std::int64_t last = std::min<std::int64_t>(p.y + tip.below(), height - 1);
     for (std::int64_t row = first; row <= last; ++row) {
-        double ey = double(row) - ay;
-        double lo = std::max(loBase + loSlope * ey, loBase2 + loSlope2 * ey);
-        double hi = std::min(hiBase + hiSlope * ey, hiBase2 + hiSlope2 * ey);
-        lo = std::max(lo, -1.0);
-        hi = std::min(hi, double(width));
-        if (lo > hi)
+        std::int64_t l, r;
+        if (!tip.row(row - p.y, l, r))
             continue;
-        std::int64_t left = std::max<std::int64_t>(ceilToInt(lo), 0);
-        std::int64_t right = std::min<std::int64_t>(floorToInt(hi), width - 1);
+        std::int64_t left = std::max<std::int64_t>(p.x + l, 0);
+        std::int64_t right = std::min<std::int64_t>(p.x + r, width - 1);
         if (left <= right)
             addSpan(out, int(row), int(left), int(right) + 1);
     }
@@ -297,6 +352,11 @@ ThinLineWalk planThinLine(std::int64_t u0, std::int64_t v0, std::int64_t u1, std
     last = std::min(last, majorLimit);
     ThinLineWalk walk{first, last, 0, 0, 2 * a, 2 * d, e >= 0 ? 1 : -1};
     std::int64_t numerator = 2 * a * (first - pu) + d - bias;
+    if (numerator < walk.twoD) { // not clipped at the start: no division needed
+        walk.v = pv;
+        walk.remainder = numerator;
+        return walk;
+    }
     walk.v = pv + walk.step * (numerator / walk.twoD);
     walk.remainder = numerator % walk.twoD;
     return walk;
@@ -361,17 +421,19 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
         scratch.tip.build(width);
         scratch.tipWidth = width;
     }
-    // The shape is the union of a round tip at every vertex and the band of
-    // every segment; its spans are merged row by row below.
+    // The shape is the union of the capsules of the segments (a lone tip
+    // if no segment has a length); its spans are merged row by row below.
     scratch.spans.clear();
-    scratch.tip.collect(points[0].x, points[0].y, width_, height_, scratch.spans);
+    bool moved = false;
     for (std::size_t i = 1; i < count; ++i) {
         DevicePoint a = points[i - 1], b = points[i];
         if (a.x == b.x && a.y == b.y)
             continue;
-        collectBandSpans(a, b, scratch.tip, width_, height_, scratch.spans);
-        scratch.tip.collect(b.x, b.y, width_, height_, scratch.spans);
+        collectCapsuleSpans(a, b, scratch.tip, width_, height_, scratch.spans);
+        moved = true;
     }
+    if (!moved)
+        collectTipSpans(points[0], scratch.tip, width_, height_, scratch.spans);
     if (scratch.spans.empty())
         return;
 
