@@ -52,19 +52,25 @@ int ScrollCode(int action) {
     }
 }
 
-bool IsScrollKey(int key) {
+// The scroll action of a key on a focused scroll bar (-1: none).
+int KeyCode(int key) {
     switch (key) {
     case Qt::Key_Left:
-    case Qt::Key_Right:
     case Qt::Key_Up:
+        return sb_LineUp;
+    case Qt::Key_Right:
     case Qt::Key_Down:
+        return sb_LineDown;
     case Qt::Key_PageUp:
+        return sb_PageUp;
     case Qt::Key_PageDown:
+        return sb_PageDown;
     case Qt::Key_Home:
+        return sb_Top;
     case Qt::Key_End:
-        return true;
+        return sb_Bottom;
     default:
-        return false;
+        return -1;
     }
 }
 
@@ -90,8 +96,19 @@ protected:
         if (wasScrolling)
             Act(sb_EndScroll, std::int16_t(sliderPosition()));
     }
+    // Keys act as on the platform's scroll bars: arrows a line, page keys a
+    // page, Home and End to the ends; the release ends the scroll.
+    void keyPressEvent(QKeyEvent* ev) override {
+        const int code = KeyCode(ev->key());
+        if (code < 0) {
+            QScrollBar::keyPressEvent(ev);
+            return;
+        }
+        Act(std::uint16_t(code), std::int16_t(sliderPosition()));
+        ev->accept();
+    }
     void keyReleaseEvent(QKeyEvent* ev) override {
-        if (IsScrollKey(ev->key()) && !ev->isAutoRepeat()) {
+        if (KeyCode(ev->key()) >= 0 && !ev->isAutoRepeat()) {
             Act(sb_EndScroll, std::int16_t(sliderPosition()));
             ev->accept();
             return;

@@ -109,6 +109,12 @@ protected:
     }
 };
 
+// The dialog's focused control as the dialog keeps it (also while another
+// window is active).
+QWidget* FocusedIn(const WindowElement& element) {
+    return element.frame ? element.frame->focusWidget() : nullptr;
+}
+
 bool IsChecked(const DialogControl& c) {
     auto* button = dynamic_cast<QAbstractButton*>(c.widget.data());
     return button != nullptr && button->isChecked();
@@ -156,7 +162,7 @@ void MoveTab(WindowElement& element, bool forward) {
     const std::vector<std::size_t> stops = TabStops(element);
     if (stops.empty())
         return;
-    const std::ptrdiff_t current = IndexOfWidget(element, QApplication::focusWidget());
+    const std::ptrdiff_t current = IndexOfWidget(element, FocusedIn(element));
     std::size_t pick = forward ? 0 : stops.size() - 1;
     if (current >= 0) {
         const std::size_t at = std::size_t(current);
@@ -183,7 +189,7 @@ void MoveTab(WindowElement& element, bool forward) {
 // control's group, wrapping around; an automatic radio button reached this
 // way is chosen.
 bool MoveInGroup(WindowElement& element, bool forward) {
-    const std::ptrdiff_t current = IndexOfWidget(element, QApplication::focusWidget());
+    const std::ptrdiff_t current = IndexOfWidget(element, FocusedIn(element));
     if (current < 0)
         return false;
     const auto& controls = element.controls;
@@ -205,7 +211,7 @@ bool MoveInGroup(WindowElement& element, bool forward) {
 
 // Enter: the focused push button, else the default push button, else Ok.
 void PressEnter(WindowElement& element) {
-    const std::ptrdiff_t current = IndexOfWidget(element, QApplication::focusWidget());
+    const std::ptrdiff_t current = IndexOfWidget(element, FocusedIn(element));
     if (current >= 0 && IsPushButton(element.controls[std::size_t(current)])) {
         static_cast<QAbstractButton*>(element.controls[std::size_t(current)].widget.data())
             ->click();
@@ -529,7 +535,7 @@ std::int16_t DialogFocusItem(TDialog& dialog) {
     WindowElement* element = dialog.Element();
     if (element == nullptr)
         return 0;
-    const std::ptrdiff_t i = IndexOfWidget(*element, QApplication::focusWidget());
+    const std::ptrdiff_t i = IndexOfWidget(*element, FocusedIn(*element));
     return i >= 0 ? element->controls[std::size_t(i)].item->id : 0;
 }
 
@@ -571,16 +577,16 @@ void DialogKey(TDialog& dialog, DialogKeyCode key) {
     }
     // To the focused control of the dialog (or the dialog), as the keyboard
     // would deliver it; unhandled keys travel up to the dialog.
-    QWidget* target = QApplication::focusWidget();
-    if (target == nullptr || target->window() != element->frame)
+    QWidget* target = FocusedIn(*element);
+    if (target == nullptr)
         target = element->frame;
     const QString text = key == DialogKeyCode::Space ? QStringLiteral(" ") : QString();
     QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
     QApplication::sendEvent(target, &press);
-    if (WindowElement* still = dialog.Element(); still == nullptr || !still->frame)
+    WindowElement* still = dialog.Element();
+    if (still == nullptr || !still->frame)
         return;
-    QWidget* releaseTarget = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
-                                                                    : element->frame.data();
+    QWidget* releaseTarget = FocusedIn(*still) != nullptr ? FocusedIn(*still) : still->frame.data();
     QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
     QApplication::sendEvent(releaseTarget, &release);
 }
