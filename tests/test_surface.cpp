@@ -413,10 +413,20 @@ TEST(WidePen, RoundEndsAndJoinsAtAnyWidth) {
     };
     for (int width : {2, 3, 4, 7, 12}) {
         for (int round = 0; round < 20; ++round) {
+            // Odd rounds: a curve of short steps, as plotted data is.
             std::vector<TPoint> points;
-            for (int i = 0; i < 5; ++i)
-                points.push_back(
-                    {std::int16_t(coordinate(random)), std::int16_t(coordinate(random))});
+            std::uniform_int_distribution<int> stepSize(-9, 9);
+            TPoint walker{32, 32};
+            for (int i = 0; i < (round % 2 == 0 ? 5 : 40); ++i) {
+                if (round % 2 == 0) {
+                    points.push_back(
+                        {std::int16_t(coordinate(random)), std::int16_t(coordinate(random))});
+                    continue;
+                }
+                walker.x = std::int16_t(std::clamp(walker.x + stepSize(random), -4, 68));
+                walker.y = std::int16_t(std::clamp(walker.y + stepSize(random), -4, 68));
+                points.push_back(walker);
+            }
             Canvas canvas(64, 64);
             OwnedObject pen(Pen(std::int16_t(width)));
             ScopedSelect use(canvas.dc, pen.get());
@@ -470,6 +480,14 @@ Figure RandomFigure(std::mt19937& random, int kind) {
     figure.points.resize(std::size_t(2 + small(random) * 3));
     for (TPoint& p : figure.points)
         p = {std::int16_t(coordinate(random)), std::int16_t(coordinate(random))};
+    if (kind == 1 && small(random) >= 2) {
+        // A curve of many short steps that turns back on itself.
+        std::uniform_int_distribution<int> step(-9, 9);
+        figure.points.assign(30, TPoint{25, 20});
+        for (std::size_t i = 1; i < figure.points.size(); ++i)
+            figure.points[i] = {std::int16_t(figure.points[i - 1].x + step(random)),
+                                std::int16_t(figure.points[i - 1].y + step(random))};
+    }
     return figure;
 }
 

@@ -1,6 +1,7 @@
 #include "surface/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -50,6 +51,14 @@ template <bool Invert> void applyInkRun(std::uint32_t* row, int count, std::uint
 // row among the last few that overlaps or touches it is widened instead:
 // consecutive segments of a curve cover the same rows, so this keeps the
 // list (and the sorting after it) short without changing the union.
+// Columns left..right and rows top..bottom (inclusive) that spans may use.
+struct ClipBox {
+    std::int64_t left;
+    std::int64_t top;
+    std::int64_t right;
+    std::int64_t bottom;
+};
+
 inline void addSpan(std::vector<Span>& out, int y, int x0, int x1) {
     constexpr std::size_t kWindow = 4;
     std::size_t n = out.size(), stop = n > kWindow ? n - kWindow : 0;
@@ -138,9 +147,9 @@ private:
 // Appends the spans of one capsule: the pixels whose centres lie within the
 // pen's radius of the segment from a to b, round tips included. A capsule
 // is convex, so each row holds one span: the hull of the band (the part
-// that projects onto the segment) and the two tips. Clipped to width x
-// height; a and b must differ.
-void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, int width, int height,
+// that projects onto the segment) and the two tips. Clipped to the
+// columns and rows of `clip` (inclusive); a and b must differ.
+void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const ClipBox& clip,
                          std::vector<Span>& out) {
     double r = tip.radius();
     double ax = double(a.x) + tip.shift(), ay = double(a.y) + tip.shift();
@@ -169,8 +178,8 @@ void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, int wi
         top = std::min(ay, ay + dy);
         bottom = std::max(ay, ay + dy);
     }
-    std::int64_t first = std::max<std::int64_t>(std::min(a.y, b.y) + tip.above(), 0);
-    std::int64_t last = std::min<std::int64_t>(std::max(a.y, b.y) + tip.below(), height - 1);
+    std::int64_t first = std::max<std::int64_t>(std::min(a.y, b.y) + tip.above(), clip.top);
+    std::int64_t last = std::min<std::int64_t>(std::max(a.y, b.y) + tip.below(), clip.bottom);
     if (first > last)
         return;
     // Rows run from a's side to b's, so that the next segment's first rows
@@ -194,8 +203,8 @@ void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, int wi
             double ey = y - ay;
             double lo = std::max(loBase + loSlope * ey, loBase2 + loSlope2 * ey);
             double hi = std::min(hiBase + hiSlope * ey, hiBase2 + hiSlope2 * ey);
-            lo = std::max(lo, -1.0);
-            hi = std::min(hi, double(width));
+            lo = std::max(lo, double(clip.left) - 1);
+            hi = std::min(hi, double(clip.right) + 1);
             if (lo <= hi) {
                 std::int64_t bl = ceilToInt(lo), br = floorToInt(hi);
                 if (bl <= br) {
@@ -204,12 +213,67 @@ void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, int wi
                 }
             }
         }
-        left = std::max<std::int64_t>(left, 0);
-        right = std::min<std::int64_t>(right, width - 1);
+        left = std::max<std::int64_t>(left, clip.left);
+        right = std::min<std::int64_t>(right, clip.right);
         if (left <= right)
             addSpan(out, int(row), int(left), int(right) + 1);
     }
 }
+
+// The capsules of all short segments (|dx|, |dy| <= kReach) of one pen
+// width, as spans relative to the segment's start: a curve of many short
+// segments then costs table look-ups instead of geometry.
+class CapsuleTable {
+public:
+    static constexpr int kReach = 8;
+
+    void build(const PenTip& tip) {
+        spans_.clear();
+        ClipBox unclipped{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
+        for (int dy = -kReach; dy <= kReach; ++dy)
+            for (int dx = -kReach; dx <= kReach; ++dx) {
+                Range& range = ranges_[index(dx, dy)];
+                // Each capsule on its own, so that none merges into the last.
+                one_.clear();
+                if (dx != 0 || dy != 0)
+                    collectCapsuleSpans({0, 0}, {dx, dy}, tip, unclipped, one_);
+                range.begin = std::uint32_t(spans_.size());
+                spans_.insert(spans_.end(), one_.begin(), one_.end());
+                range.end = std::uint32_t(spans_.size());
+            }
+    }
+    static bool covers(std::int64_t dx, std::int64_t dy) {
+        return dx >= -kReach && dx <= kReach && dy >= -kReach && dy <= kReach;
+    }
+    // Appends the capsule from a to a + (dx, dy) (covers() must hold),
+    // clipped to `clip`.
+    void collect(DevicePoint a, std::int64_t dx, std::int64_t dy, const ClipBox& clip,
+                 std::vector<Span>& out) const {
+        const Range& range = ranges_[index(int(dx), int(dy))];
+        for (std::uint32_t i = range.begin; i < range.end; ++i) {
+            const Span& s = spans_[i];
+            std::int64_t row = a.y + s.y;
+            if (row < clip.top || row > clip.bottom)
+                continue;
+            std::int64_t left = std::max<std::int64_t>(a.x + s.x0, clip.left);
+            std::int64_t right = std::min<std::int64_t>(a.x + s.x1 - 1, clip.right);
+            if (left <= right)
+                addSpan(out, int(row), int(left), int(right) + 1);
+        }
+    }
+
+private:
+    struct Range {
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+    };
+    static std::size_t index(int dx, int dy) {
+        return std::size_t((dy + kReach) * (2 * kReach + 1) + dx + kReach);
+    }
+    std::vector<Span> spans_;
+    std::vector<Span> one_;
+    std::array<Range, (2 * kReach + 1) * (2 * kReach + 1)> ranges_{};
+};
 
 // A lone tip: the pixels within the radius of one point.
 void collectTipSpans(DevicePoint p, const PenTip& tip, int width, int height,
@@ -227,11 +291,18 @@ void collectTipSpans(DevicePoint p, const PenTip& tip, int width, int height,
     }
 }
 
+// Pen widths from 2 up to this + 1 keep a table of short capsules.
+constexpr int kTabledWidths = 7;
+
 // Buffers a wide stroke collects its spans in; kept between calls so that
 // drawing allocates nothing once they have grown to the largest figure.
 struct StrokeScratch {
     PenTip tip;
     int tipWidth = 0;
+    // Tables of short capsules for the pen widths used so far (index
+    // width - 2), made on first use of a width.
+    std::array<CapsuleTable, kTabledWidths> tables;
+    std::array<bool, kTabledWidths> tableBuilt{};
     std::vector<Span> spans;
     std::vector<Span> byRow;
     std::vector<int> rowStart;
@@ -423,13 +494,27 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
     }
     // The shape is the union of the capsules of the segments (a lone tip
     // if no segment has a length); its spans are merged row by row below.
+    const CapsuleTable* table = nullptr;
+    if (width >= 2 && width - 2 < kTabledWidths) {
+        std::size_t t = std::size_t(width - 2);
+        if (!scratch.tableBuilt[t]) {
+            scratch.tables[t].build(scratch.tip);
+            scratch.tableBuilt[t] = true;
+        }
+        table = &scratch.tables[t];
+    }
+    ClipBox clip{0, 0, width_ - 1, height_ - 1};
     scratch.spans.clear();
     bool moved = false;
     for (std::size_t i = 1; i < count; ++i) {
         DevicePoint a = points[i - 1], b = points[i];
-        if (a.x == b.x && a.y == b.y)
+        std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+        if (dx == 0 && dy == 0)
             continue;
-        collectCapsuleSpans(a, b, scratch.tip, width_, height_, scratch.spans);
+        if (table != nullptr && CapsuleTable::covers(dx, dy))
+            table->collect(a, dx, dy, clip, scratch.spans);
+        else
+            collectCapsuleSpans(a, b, scratch.tip, clip, scratch.spans);
         moved = true;
     }
     if (!moved)
