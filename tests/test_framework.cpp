@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,29 @@
 #include "framework/window.h"
 #include "surface/framebuffer.h"
 #include "surface/recorder.h"
+
+// Counts allocations through operator new while asked to (not with the
+// sanitizers, which bring their own operator new).
+#if !defined(__SANITIZE_ADDRESS__)
+#define LUMVEX_COUNT_ALLOCATIONS 1
+namespace {
+bool gCounting = false;
+long gAllocations = 0;
+} // namespace
+void* operator new(std::size_t size) {
+    if (gCounting)
+        ++gAllocations;
+    if (void* p = std::malloc(size != 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
 
 namespace {
 
@@ -392,6 +416,50 @@ TEST_F(Framework, GetDCDrawsStraightIntoTheFramebufferAndIsRecorded) {
     SetWindowRecorder(win->HWindow, nullptr);
     EXPECT_EQ(GetDC(0), 0);
     EXPECT_EQ(ReleaseDC(win->HWindow, 0), 0);
+}
+
+TEST_F(Framework, EveryGetDCStartsInTheDefaultState) {
+    ProbeWin* win = Make("getdc-state");
+    const HWND h = win->HWindow;
+    const HPEN red = CreatePen(ps_Solid, 3, RGB(255, 0, 0));
+    HDC dc = GetDC(h);
+    SelectObject(dc, red);
+    SetROP2(dc, r2_NotXORPen);
+    MoveTo(dc, 50, 50);
+    ReleaseDC(h, dc); // left as it was: the next context starts afresh
+    EXPECT_TRUE(DeleteObject(red));
+    InvalidateRect(h, nullptr, true);
+    UpdateWindow(h);
+    dc = GetDC(h);
+    LineTo(dc, 3, 0);
+    ReleaseDC(h, dc);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(Fb(win).pixel(x, 0), RGB(0, 0, 0)) << x;
+    EXPECT_EQ(Fb(win).pixel(3, 0), RGB(255, 255, 255));
+    EXPECT_EQ(Fb(win).pixel(0, 1), RGB(255, 255, 255)); // one pixel wide
+}
+
+TEST_F(Framework, GetDCAndReleaseDCAllocateNothingOnceWarm) {
+#if defined(LUMVEX_COUNT_ALLOCATIONS)
+    ProbeWin* win = Make("getdc-alloc");
+    const HWND h = win->HWindow;
+    auto mark = [h](std::int16_t x) {
+        HDC dc = GetDC(h);
+        SetROP2(dc, r2_NotXORPen);
+        MoveTo(dc, x, 5);
+        LineTo(dc, std::int16_t(x + 20), 5);
+        ReleaseDC(h, dc);
+    };
+    mark(10); // the first context and the first screen update
+    gAllocations = 0;
+    gCounting = true;
+    for (std::int16_t i = 0; i < 50; ++i)
+        mark(std::int16_t(10 + i));
+    gCounting = false;
+    EXPECT_EQ(gAllocations, 0);
+#else
+    GTEST_SKIP() << "allocations are counted only without the sanitizers";
+#endif
 }
 
 // --- Mouse ------------------------------------------------------------------------------

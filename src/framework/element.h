@@ -88,6 +88,11 @@ struct WindowElement {
     COLORREF background = RGB(255, 255, 255);
     Recorder* recorder = nullptr;
 
+    // Device contexts for GetDC: in use, and released ones kept for reuse
+    // (put back into the default state) so that the path allocates nothing.
+    std::vector<HDC> usedDCs;
+    std::vector<HDC> freeDCs;
+
     // Pending paint.
     bool invalid = false;
     bool erase = false;
@@ -136,6 +141,11 @@ void BeginPaint(WindowElement& element, TPaintStruct& ps);
 void EndPaint(WindowElement& element, TPaintStruct& ps);
 // Hands the pixels in `rect` (client pixels) to the screen.
 void ShowPixels(WindowElement& element, const TRect& rect);
+
+// A device context on the client framebuffer in the default state, and its
+// release (the changed pixels go to the screen).
+HDC AcquireDC(WindowElement& element);
+bool ReleaseClientDC(WindowElement& element, HDC dc);
 
 // Fills `rect` of `fb`, clipped, with `colour`.
 void FillRect(Framebuffer& fb, const TRect& rect, COLORREF colour);

@@ -339,18 +339,14 @@ HDC GetDC(HWND window) {
     WindowElement* element = fw::ElementOf(window);
     if (element == nullptr || !element->client)
         return 0;
-    return CreateDC(&element->fb, element->recorder, 1.0L);
+    return fw::AcquireDC(*element);
 }
 
 int ReleaseDC(HWND window, HDC dc) {
-    if (!DeleteDC(dc))
-        return 0;
     WindowElement* element = fw::ElementOf(window);
-    if (element == nullptr || !element->client)
+    if (element != nullptr && fw::ReleaseClientDC(*element, dc))
         return 1;
-    // Only what was drawn goes to the screen.
-    fw::ShowPixels(*element, element->fb.takeDirty());
-    return 1;
+    return DeleteDC(dc) ? 1 : 0;
 }
 
 HWND SetCapture(HWND window) {
