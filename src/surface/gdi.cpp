@@ -134,7 +134,7 @@ public:
                 continue;
             if (slots_[handle])
                 continue;
-            if (!object->stock && object->kind != Kind::Context)
+            if (!object->stock)
                 ++counts_[std::size_t(object->kind)];
             slots_[handle] = std::move(object);
             return handle;
@@ -155,7 +155,7 @@ public:
         Object* object = find(handle);
         if (object == nullptr)
             return;
-        if (!object->stock && object->kind != Kind::Context)
+        if (!object->stock)
             --counts_[std::size_t(object->kind)];
         auto& spare = spare_[std::size_t(object->kind)];
         if (spare.size() < kSpareLimit)
@@ -178,7 +178,7 @@ private:
     std::vector<std::unique_ptr<Object>> slots_; // indexed by handle, all 2^16
     std::array<std::vector<std::unique_ptr<Object>>, 4> spare_;
     std::uint16_t next_ = 1;
-    std::array<std::size_t, 3> counts_{};
+    std::array<std::size_t, 4> counts_{};
     HPEN stockPen_ = 0;
     HBRUSH stockBrush_ = 0;
     HFONT stockFont_ = 0;
@@ -461,6 +461,10 @@ std::size_t GdiObjectCount(GdiKind kind) {
         return table().count(Kind::Font);
     }
     return 0;
+}
+
+std::size_t GdiContextCount() {
+    return table().count(Kind::Context);
 }
 
 // --- Drawing -------------------------------------------------------------------------

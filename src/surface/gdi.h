@@ -101,6 +101,9 @@ bool DeleteObject(HGDIOBJ object);
 enum class GdiKind { Pen, Brush, Font };
 std::size_t GdiObjectCount(GdiKind kind);
 
+// How many device contexts (CreateDC, GetDC) are live right now.
+std::size_t GdiContextCount();
+
 // --- Drawing -----------------------------------------------------------------
 
 // Sets the current position and returns the previous one.

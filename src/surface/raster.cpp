@@ -401,8 +401,18 @@ struct ThinLineWalk {
     std::int64_t step;      // minor change on a wrap: +1 or -1
 };
 
+// floor(n / d) for d > 0.
+std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
+    std::int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// Plans the walk over major coordinates [0, majorLimit) whose minor
+// coordinate can fall in [0, minorLimit): the segment is clipped on both
+// axes before stepping, so no off-screen stretch is walked. The minor
+// bound is widened by a pixel; the walk still checks each pixel.
 ThinLineWalk planThinLine(std::int64_t u0, std::int64_t v0, std::int64_t u1, std::int64_t v1,
-                          std::int64_t majorLimit) {
+                          std::int64_t majorLimit, std::int64_t minorLimit) {
     // Work from the end with the smaller major coordinate so that both
     // directions round alike; only the excluded end differs.
     std::int64_t pu = u0, pv = v0, qu = u1, qv = v1;
@@ -421,6 +431,19 @@ ThinLineWalk planThinLine(std::int64_t u0, std::int64_t v0, std::int64_t u1, std
     std::int64_t bias = e > 0 ? 1 : 0;
     first = std::max<std::int64_t>(first, 0);
     last = std::min(last, majorLimit);
+    if (a == 0) {
+        if (pv < 0 || pv >= minorLimit)
+            last = first;
+    } else {
+        // The exact line is within minor [-1, minorLimit] for u in
+        // [pu + low * d / a, pu + high * d / a].
+        std::int64_t low = e > 0 ? -1 - pv : pv - minorLimit;
+        std::int64_t high = e > 0 ? minorLimit - pv : pv + 1;
+        first = std::max(first, pu + floorDiv(low * d, a) - 1);
+        last = std::min(last, pu + floorDiv(high * d, a) + 2);
+    }
+    if (first >= last)
+        return {0, 0, 0, 0, 0, 1, 1};
     ThinLineWalk walk{first, last, 0, 0, 2 * a, 2 * d, e >= 0 ? 1 : -1};
     std::int64_t numerator = 2 * a * (first - pu) + d - bias;
     if (numerator < walk.twoD) { // not clipped at the start: no division needed
@@ -454,8 +477,8 @@ void Rasteriser::thinLine(DevicePoint from, DevicePoint to, Ink ink) {
     if ((dx == 0 && dy == 0) || width_ == 0 || height_ == 0)
         return;
     bool xMajor = std::abs(dx) >= std::abs(dy);
-    ThinLineWalk walk = xMajor ? planThinLine(from.x, from.y, to.x, to.y, width_)
-                               : planThinLine(from.y, from.x, to.y, to.x, height_);
+    ThinLineWalk walk = xMajor ? planThinLine(from.x, from.y, to.x, to.y, width_, height_)
+                               : planThinLine(from.y, from.x, to.y, to.x, height_, width_);
     if (walk.first >= walk.last)
         return;
     std::int64_t majorStride = xMajor ? 1 : width_;
