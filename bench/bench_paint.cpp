@@ -1,0 +1,434 @@
+// The main window's own work, side by side with what it is measured against,
+// in one run on Qt's offscreen platform with the real program:
+//
+//   FullPaint   a repaint of the main window (erase, Paint, hand-off to the
+//               screen) with five curves (1000 ... 9000 K), the locus, the
+//               visible band, the legend and the diagram
+//   QPainter    the same primitives, taken from a recorded paint of that
+//               window, through QPainter without antialiasing into a QImage
+//   Clear       only clearing a framebuffer of that size
+//   CrossHair   one mouse move through the window's handler while the left
+//               button is held (old mark removed, new one drawn)
+//   RangeChange Achseneinstellen on a window object whose element does not
+//               exist, so it recomputes five curves and the locus but paints
+//               nothing
+//   ExpLoop     a bare loop over the same long double exponentials
+//
+//   bench_paint [--benchmark_repetitions=N] [--benchmark_filter=REGEX]
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+#include <QString>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/lumvexapp.h"
+#include "app/lumvexde.h"
+#include "app/lumvexwin.h"
+#include "bench_ratios.h"
+#include "framework/automation.h"
+#include "framework/controls.h"
+#include "interaction/einstellwin.h"
+#include "model/model.h"
+#include "resources/lumvex_resources.h"
+#include "surface/framebuffer.h"
+#include "surface/recorder.h"
+
+namespace {
+
+constexpr std::int16_t kTemperaturen[] = {1000, 3000, 5000, 7000, 9000};
+
+struct Size {
+    int w, h;
+    std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+constexpr Size kSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+
+// The running program: application, main window with its five curves, the
+// locus and the band shown.
+struct Program {
+    std::unique_ptr<lumvex::TLumvexApp> app;
+    lumvex::TLumvexWin* win = nullptr;
+};
+
+Program* gProgram = nullptr;
+
+void StartProgram(Program& p) {
+    static int argc = 1;
+    static char arg0[] = "bench_paint";
+    static char* argv[] = {arg0, nullptr};
+    lumvex::RegisterLumvexResources();
+    p.app = std::make_unique<lumvex::TLumvexApp>(argc, argv);
+    p.app->Init("LumvexApp");
+    ProcessPendingEvents();
+    p.win = dynamic_cast<lumvex::TLumvexWin*>(p.app->MainWindow);
+    if (p.win == nullptr || p.win->HWindow == 0) {
+        std::fprintf(stderr, "bench_paint: the main window could not be made\n");
+        std::exit(1);
+    }
+    for (std::int16_t kelvin : kTemperaturen) {
+        p.win->EinstellWin->AScrollBar->ScrollAction(sb_ThumbPosition, kelvin);
+        p.win->EinstellWin->AButton->Click();
+        ProcessPendingEvents();
+    }
+    ChooseMenuCommand(p.win->HWindow, lumvex::cm_Maxima);
+    ChooseMenuCommand(p.win->HWindow, lumvex::cm_sichtbar);
+    ProcessPendingEvents();
+}
+
+void ClientSize(const Size& size) {
+    SetClientSize(gProgram->win->HWindow, std::int16_t(size.w), std::int16_t(size.h));
+    ProcessPendingEvents();
+    const Framebuffer* fb = ClientFramebuffer(gProgram->win->HWindow);
+    if (fb == nullptr || fb->width() != size.w || fb->height() != size.h) {
+        std::fprintf(stderr, "bench_paint: the client area is not %s\n", size.name().c_str());
+        std::exit(1);
+    }
+}
+
+void FullPaint(benchmark::State& state, Size size) {
+    ClientSize(size);
+    lumvex::TLumvexWin& win = *gProgram->win;
+    const Framebuffer* fb = ClientFramebuffer(win.HWindow);
+    for (auto _ : state) {
+        win.Neu_zeichnen();
+        benchmark::DoNotOptimize(fb->data());
+        benchmark::ClobberMemory();
+    }
+    ProcessPendingEvents();
+}
+
+// --- The recorded paint replayed through QPainter ---------------------------------
+
+// A drawing call of the recorded paint, ready for QPainter: one kind, and
+// the fields that kind uses.
+struct Call {
+    enum Kind { Pen, Brush, Font, TextColour, Line, Poly, Rect, Text } kind;
+    QPen pen = {};
+    QBrush brush = {};
+    QFont font = {};
+    int ascent = 0;
+    QColor colour = {};
+    QLine line = {};
+    QPolygon points = {};
+    QRect rect = {};
+    QPoint at = {};
+    QString text = {};
+};
+
+QColor Colour(const std::string& rrggbb) {
+    return QColor(QString::fromStdString("#" + rrggbb));
+}
+
+// The quoted text at the end of a recorded line, with \" unescaped.
+std::string Quoted(const std::string& line) {
+    const std::size_t open = line.find('"');
+    std::string text;
+    for (std::size_t i = open + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size())
+            ++i;
+        text += line[i];
+    }
+    return text;
+}
+
+// A font of the recorded cell height: the em size of a Times-like face is
+// 2048/2268 of its cell (ascent plus descent), as the surface makes it.
+Call FontFor(int cellHeight, const std::string& face) {
+    Call call{Call::Font};
+    call.font = QFont(face == "TimesNewRomanPs" ? "Liberation Serif" : "Liberation Sans");
+    call.font.setPixelSize(std::max(1, cellHeight * 2048 / 2268));
+    call.ascent = QFontMetrics(call.font).ascent();
+    return call;
+}
+
+std::vector<Call> Replay(const std::string& log) {
+    std::vector<Call> calls;
+    std::istringstream lines(log);
+    std::string line;
+    QPoint current;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string op;
+        in >> op;
+        if (op == "MoveTo") {
+            int x, y;
+            in >> x >> y;
+            current = {x, y};
+        } else if (op == "LineTo") {
+            int x, y;
+            in >> x >> y;
+            Call call{Call::Line};
+            call.line = QLine(current, QPoint(x, y));
+            calls.push_back(call);
+            current = {x, y};
+        } else if (op == "Polyline") {
+            QPolygon points;
+            std::string xy;
+            while (in >> xy) {
+                const std::size_t comma = xy.find(',');
+                points << QPoint(std::stoi(xy.substr(0, comma)), std::stoi(xy.substr(comma + 1)));
+            }
+            Call call{Call::Poly};
+            call.points = points;
+            calls.push_back(call);
+        } else if (op == "Rectangle") {
+            int l, t, r, b;
+            in >> l >> t >> r >> b;
+            Call call{Call::Rect};
+            call.rect = QRect(l, t, r - l - 1, b - t - 1);
+            calls.push_back(call);
+        } else if (op == "TextOut") {
+            int x, y;
+            in >> x >> y;
+            Call call{Call::Text};
+            call.at = QPoint(x, y);
+            call.text = QString::fromStdString(Quoted(line));
+            calls.push_back(call);
+        } else if (op == "SetTextColor") {
+            std::string c;
+            in >> c;
+            Call call{Call::TextColour};
+            call.colour = Colour(c);
+            calls.push_back(call);
+        } else if (op == "SelectObject") {
+            std::string kind;
+            in >> kind;
+            if (kind == "pen") {
+                int style, width;
+                std::string c;
+                in >> style >> width >> c;
+                Call call{Call::Pen};
+                call.pen = QPen(Colour(c), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                calls.push_back(call);
+            } else if (kind == "brush") {
+                std::string c;
+                in >> c;
+                Call call{Call::Brush};
+                call.brush = QBrush(Colour(c));
+                calls.push_back(call);
+            } else if (kind == "font") {
+                int height, width;
+                in >> height >> width;
+                calls.push_back(FontFor(height, Quoted(line)));
+            }
+        }
+    }
+    return calls;
+}
+
+// Draws the calls as a QPainter program would: text in the text colour on
+// an opaque white background, lines and outlines with the current pen.
+void Draw(QPainter& painter, const std::vector<Call>& calls) {
+    QPen pen(Qt::black, 1);
+    QColor textColour(Qt::black);
+    int ascent = 0;
+    painter.setPen(pen);
+    painter.setBrush(Qt::white);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::white);
+    for (const Call& call : calls) {
+        switch (call.kind) {
+        case Call::Line:
+            painter.drawLine(call.line);
+            break;
+        case Call::Poly:
+            painter.drawPolyline(call.points);
+            break;
+        case Call::Rect:
+            painter.drawRect(call.rect);
+            break;
+        case Call::Text:
+            painter.setPen(textColour);
+            painter.drawText(call.at + QPoint(0, ascent), call.text);
+            painter.setPen(pen);
+            break;
+        case Call::Pen:
+            pen = call.pen;
+            painter.setPen(pen);
+            break;
+        case Call::Brush:
+            painter.setBrush(call.brush);
+            break;
+        case Call::Font:
+            painter.setFont(call.font);
+            ascent = call.ascent;
+            break;
+        case Call::TextColour:
+            textColour = call.colour;
+            break;
+        }
+    }
+}
+
+std::string RecordedPaint() {
+    Recorder recorder;
+    SetWindowRecorder(gProgram->win->HWindow, &recorder);
+    gProgram->win->Neu_zeichnen();
+    SetWindowRecorder(gProgram->win->HWindow, nullptr);
+    return recorder.text();
+}
+
+void Painter(benchmark::State& state, Size size) {
+    ClientSize(size);
+    const std::vector<Call> calls = Replay(RecordedPaint());
+    // Qt's own fastest format for opaque pictures.
+    QImage image(size.w, size.h, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        Draw(painter, calls);
+        painter.end();
+        benchmark::DoNotOptimize(image.bits());
+        benchmark::ClobberMemory();
+    }
+    state.counters["calls"] = double(calls.size());
+}
+
+void Clear(benchmark::State& state, Size size) {
+    Framebuffer buffer(size.w, size.h);
+    for (auto _ : state) {
+        buffer.fill(RGB(255, 255, 255));
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// --- Cross-hair -------------------------------------------------------------------
+
+void Mouse(std::uint16_t message, std::int16_t x, std::int16_t y) {
+    lumvex::TLumvexWin& win = *gProgram->win;
+    TMessage msg;
+    msg.Receiver = win.HWindow;
+    msg.Message = message;
+    msg.WParam = message == wm_LButtonUp ? 0 : mk_LButton;
+    msg.LParamLo = std::uint16_t(x);
+    msg.LParamHi = std::uint16_t(y);
+    win.Dispatch(wm_First + message, msg);
+}
+
+// Moves between two points 7 pixels apart inside the plot, as a dragged
+// mouse reports them.
+void CrossHair(benchmark::State& state, Size size) {
+    ClientSize(size);
+    gProgram->win->Neu_zeichnen();
+    const auto x = std::int16_t(size.w * 45 / 100), y = std::int16_t(size.h * 40 / 100);
+    Mouse(wm_LButtonDown, x, y);
+    bool there = false;
+    for (auto _ : state) {
+        there = !there;
+        Mouse(wm_MouseMove, std::int16_t(x + (there ? 7 : 0)), std::int16_t(y + (there ? 7 : 0)));
+    }
+    Mouse(wm_LButtonUp, x, y);
+    ProcessPendingEvents();
+}
+
+// --- Range change -----------------------------------------------------------------
+
+// The store as the running program has it: five curves and the shown locus.
+void FillStore() {
+    lumvex::Kurven_loeschen();
+    for (std::int16_t kelvin : kTemperaturen)
+        lumvex::Kurve_hinzufuegen(kelvin);
+    if (!lumvex::WienKurve)
+        lumvex::WienKurve_erzeugen();
+    lumvex::WienKurve->zeigen = true;
+}
+
+// A second main window object that is never created: its Achseneinstellen
+// recomputes every curve and the locus, and its repaint finds no element.
+// Its destruction releases the program-wide store, which is then filled
+// again for the running window.
+void RangeChange(benchmark::State& state) {
+    {
+        lumvex::TLumvexWin window(nullptr, "Lumvexsches Strahlungsgesetz");
+        FillStore();
+        for (auto _ : state) {
+            window.Achseneinstellen(lumvex::xl1, lumvex::xl2, lumvex::yl1, lumvex::yl2);
+            benchmark::DoNotOptimize(lumvex::Kurve[5]->Datensatz.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    FillStore();
+}
+
+// The exponents that one computation of the five curves takes: every
+// sample on the wavelength grid whose exponential is finite.
+std::vector<long double> Exponenten() {
+    using namespace lumvex;
+    std::vector<long double> out;
+    const long double grenze = std::log(std::numeric_limits<long double>::max());
+    const long double dxs = (xl2 - xl1) / Punktzahl;
+    for (std::int16_t T : kTemperaturen) {
+        const long double C2 = (h * c / k * 1000) / T;
+        std::int16_t i = 1;
+        long double l = dxs + Anfang;
+        do {
+            if (C2 / l <= grenze)
+                out.push_back(C2 / l);
+            l = l + dxs;
+            ++i;
+        } while (!(l > xl2 || i > 1000));
+    }
+    return out;
+}
+
+void ExpLoop(benchmark::State& state) {
+    const std::vector<long double> exponenten = Exponenten();
+    for (auto _ : state) {
+        long double sum = 0;
+        for (long double e : exponenten)
+            sum += std::exp(e);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["exp"] = double(exponenten.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Program program;
+    StartProgram(program);
+    gProgram = &program;
+
+    std::vector<bench::Ratio> ratios;
+    for (const Size& size : kSizes) {
+        const std::string n = size.name();
+        benchmark::RegisterBenchmark(("FullPaint/" + n).c_str(), FullPaint, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("QPainter/" + n).c_str(), Painter, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Clear/" + n).c_str(), Clear, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("CrossHair/" + n).c_str(), CrossHair, size)
+            ->Unit(benchmark::kMicrosecond);
+        ratios.push_back(
+            {"full paint " + n + " / QPainter", "FullPaint/" + n, "QPainter/" + n, 1.0});
+        ratios.push_back(
+            {"full paint " + n + " / clear only", "FullPaint/" + n, "Clear/" + n, 3.0});
+        ratios.push_back(
+            {"cross-hair move " + n + " / full paint", "CrossHair/" + n, "FullPaint/" + n, 0.02});
+    }
+    benchmark::RegisterBenchmark("RangeChange", RangeChange)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ExpLoop", ExpLoop)->Unit(benchmark::kMicrosecond);
+    ratios.push_back({"range change / bare exponentials", "RangeChange", "ExpLoop", 1.2});
+
+    const int code = bench::RunWithRatios(argc, argv, ratios);
+    gProgram = nullptr;
+    if (program.app && program.app->MainWindow != nullptr)
+        ChooseMenuCommand(program.app->MainWindow->HWindow, cm_Exit);
+    ProcessPendingEvents();
+    program.app.reset();
+    return code;
+}
