@@ -37,13 +37,16 @@ std::int16_t Coord(int v) {
 }
 
 // u clamped to [-32766, 32766] (NaN to -32766), then rounded to the nearest
-// integer with halves to even.
+// integer with halves to even. std::lrint rounds in the current mode exactly
+// as std::nearbyint does (the default mode: nearest, halves to even) and
+// yields the integer in one step; nearbyint and a cast to an integer each
+// switch the x87 control word, which made mapping the largest cost of a paint.
 std::int16_t ToPixel(long double u) {
     if (u > kMappedLimit)
         u = kMappedLimit;
     else if (!(u >= -kMappedLimit))
         u = -kMappedLimit;
-    return static_cast<std::int16_t>(std::nearbyint(u));
+    return static_cast<std::int16_t>(std::lrint(u));
 }
 
 // Pixels available inside the margins between two corners; a rectangle
