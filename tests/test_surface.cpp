@@ -635,6 +635,16 @@ TEST(PrinterScale, CoordinatesAndPensGrowWidthZeroStaysOnePixel) {
                 << "pen " << c.penWidth << " row " << y;
         use.restore();
     }
+    // The widest pen at a large scale still draws, and covers the page.
+    {
+        Canvas page(30, 20, 200.0L);
+        OwnedObject pen(Pen(32767));
+        ScopedSelect use(page.dc, pen.get());
+        TPoint points[] = {{0, 0}, {1, 1}, {0, 1}};
+        EXPECT_TRUE(Polyline(page.dc, points, 3));
+        EXPECT_EQ(page.changed().size(), 30u * 20u);
+        use.restore();
+    }
     // Thin line: logical (1, 1)-(5, 1) is device (3, 3)-(15, 3), end excluded.
     Canvas paper(20, 6, 3.0L);
     MoveTo(paper.dc, 1, 1);

@@ -31,6 +31,8 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 // Device coordinates are kept within this bound so that the rasteriser's
 // arithmetic cannot overflow, whatever the scale.
 constexpr long double kDeviceLimit = 268435456.0L; // 2^28
+// The widest pen in device pixels.
+constexpr long double kMaxPenWidth = 4096.0L;
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -276,7 +278,8 @@ int devicePenWidth(const ContextObject& dc, const PenObject& pen) {
         return 1;
     if (pen.width <= 0 || pen.stock)
         return 1;
-    long double scaled = std::min(pen.width * dc.scale, 1.0e6L);
+    // Wider than any page: more would only cost time and memory.
+    long double scaled = std::min(pen.width * dc.scale, kMaxPenWidth);
     return std::max(1, int(std::nearbyint(scaled)));
 }
 
