@@ -43,6 +43,17 @@ void RequireGraphicalSession(const char* program) {
     std::exit(1);
 }
 
+// While Qt connects to the display: a connection that fails ends the
+// program with a clear line instead of Qt's abort.
+void ReportFatalStart(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type != QtFatalMsg)
+        return;
+    std::fprintf(stderr,
+                 "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.\n");
+    std::_Exit(1);
+}
+
 // Qt's own dialogs (print dialog, message box buttons) in German, where the
 // translations are installed.
 void LoadGermanQtTexts() {
@@ -60,7 +71,9 @@ void EnsureQtApplication(int& argc, char** argv) {
     RequireGraphicalSession(argc > 0 ? argv[0] : nullptr);
     // Kept in a static so that it stays reachable (and alive) to the end.
     static QApplication* qtApplication = nullptr;
+    const QtMessageHandler previous = qInstallMessageHandler(ReportFatalStart);
     qtApplication = new QApplication(argc, argv);
+    qInstallMessageHandler(previous);
     (void)qtApplication;
     QApplication::setQuitOnLastWindowClosed(false);
     LoadGermanQtTexts();

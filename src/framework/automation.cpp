@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "framework/application.h"
 #include "framework/element.h"
 
 namespace {
@@ -31,6 +32,29 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent*) override {
         ++count;
+        return false;
+    }
+};
+
+// Watches for the first paint of the main window's client area; the close
+// runs after that paint event, when the picture has reached the screen.
+class FirstPaintWatch : public QObject {
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint || Application == nullptr ||
+            Application->MainWindow == nullptr)
+            return false;
+        const WindowElement* element = fw::ElementOf(Application->MainWindow->HWindow);
+        if (element == nullptr || object != element->client.data())
+            return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                if (Application != nullptr && Application->MainWindow != nullptr)
+                    Application->MainWindow->CloseWindow();
+            },
+            Qt::QueuedConnection);
         return false;
     }
 };
@@ -77,6 +101,11 @@ void ProcessPendingEvents() {
             break;
     }
     QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
+void QuitAfterFirstPaint() {
+    static FirstPaintWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
 }
 
 void SetClientSize(HWND window, std::int16_t w, std::int16_t h) {

@@ -14,6 +14,11 @@
 // remain.
 void ProcessPendingEvents();
 
+// Once the main window's client area has been painted on the screen for
+// the first time, closes the main window as the person would, which ends
+// the message loop. For measuring how long the program takes to start.
+void QuitAfterFirstPaint();
+
 // Sizes a top-level window so that its client area is exactly w x h (outer
 // size minus menu bar and frame); the size message and the repaint follow.
 void SetClientSize(HWND window, std::int16_t w, std::int16_t h);
