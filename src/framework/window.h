@@ -116,7 +116,8 @@ public:
     // Shows or hides the element; does nothing while there is none.
     void Show(std::int16_t ShowCmd);
     // Asks CanClose (for the main window: the application's) and destroys
-    // the object if it agrees.
+    // the object if it agrees; the object must have been made with new (the
+    // main window, or a child owned by its parent).
     void CloseWindow();
 
     // Delivers a message to the handler bound to `index` in this class's
