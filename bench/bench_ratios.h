@@ -101,11 +101,16 @@ inline int PrintRatios(const MedianReporter& reporter, const std::vector<Ratio>&
     return over;
 }
 
-// Runs the registered benchmarks with medians of repetitions (9 unless the
-// command line asks for another number) and prints the ratios.
+// Runs the registered benchmarks with medians of repetitions (`repetitions`
+// unless the command line asks for another number) and prints the ratios.
+// With `interleave`, the repetitions of all benchmarks run in random order,
+// so a drift of the machine touches every figure alike.
 inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
-                         int repetitions = 9) {
+                         int repetitions = 9, bool interleave = false) {
     std::vector<char*> args(argv, argv + argc);
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    if (interleave)
+        args.push_back(interleaving.data());
     bool own = false;
     for (int i = 1; i < argc; ++i)
         own = own || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
