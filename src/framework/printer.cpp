@@ -7,6 +7,7 @@
 #include <QAbstractPrintDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -59,9 +60,17 @@ void Fail(TWindow* parent, const QString& text) {
 }
 
 // A PDF without a file name goes to the home folder, named after the job.
+// A name that is only a folder (Qt's print dialog proposes one when the
+// printer set-up is accepted before any job) gets the job's file in it.
 void ProposeFileName(QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        printer.setOutputFileName(QDir::home().filePath(printer.docName() + ".pdf"));
+    if (printer.outputFormat() != QPrinter::PdfFormat)
+        return;
+    const QString name = printer.outputFileName();
+    const QString file = printer.docName() + ".pdf";
+    if (name.isEmpty())
+        printer.setOutputFileName(QDir::home().filePath(file));
+    else if (name.endsWith(QLatin1Char('/')) || QFileInfo(name).isDir())
+        printer.setOutputFileName(QDir(name).filePath(file));
 }
 
 // The print dialog; false if the person cancels it.
