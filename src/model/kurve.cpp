@@ -25,25 +25,104 @@ long double Planckbruch(long double Zaehler, long double Exponent) {
     return Zaehler / (std::exp(Exponent) - 1);
 }
 
+// The factors of the two formulas, shared by the single values and the
+// sampling blocks so that both compute every sample alike.
+long double FrequenzC2(std::int16_t T) {
+    return (h / k) / T * 1e4L;
+}
+long double FrequenzZaehler(long double f) {
+    const long double C1 = 2 * h / (c * c) * 1e5L;
+    return C1 * f * f * f;
+}
+long double WellenlaengenC2(std::int16_t T) {
+    return (h * c / k * 1000) / T;
+}
+long double WellenlaengenZaehler(long double l) {
+    const long double C1 = 2 * h * (c * c) * 100;
+    const long double l2 = l * l;
+    return ((C1 / l2) / l2) / l;
+}
+
+// The numerators of one grid: they do not depend on the temperature, so the
+// curves computed on the same grid (mode, first point, step, end) share
+// them, computed once by the same operations as for a single sample.
+struct Zaehlertafel {
+    bool frequenz = false;
+    long double start = 0, schritt = 0, ende = 0;
+    std::int16_t n = 0; // 0: not made yet
+    std::array<long double, 1001> werte{};
+};
+
+template <class Zaehler>
+const Zaehlertafel& ZaehlerAufGitter(long double start, std::int16_t n, Zaehler zaehler) {
+    static Zaehlertafel tafel;
+    if (tafel.n == n && tafel.frequenz == Frequenz && tafel.start == start && tafel.schritt == dx &&
+        tafel.ende == x2) {
+        return tafel;
+    }
+    long double x = start;
+    for (std::size_t j = 1; j <= std::size_t(n); ++j) {
+        tafel.werte[j] = zaehler(x);
+        x = x + dx;
+    }
+    tafel.frequenz = Frequenz;
+    tafel.start = start;
+    tafel.schritt = dx;
+    tafel.ende = x2;
+    tafel.n = n;
+    return tafel;
+}
+
+// Fills werte[1..N] on the grid x(1) = start, x(i+1) = x(i) + dx, up to x2
+// (at least one sample, at most 1000) with Planckbruch(zaehler(x),
+// exponent(x)), or 0 for T = 0, and returns N. Every sample is the value of
+// the same operations on the same numbers as one sample at a time; they only
+// run in passes (exponents, exponentials, quotients), so that the
+// exponentials, the costly part, follow each other without waiting for
+// divisions, and the numerators come from the grid's shared table. Where the
+// exponential would overflow, the first pass leaves infinity, whose
+// exponential is infinity again; the finite numerator divided by it is
+// exactly the limit 0, with no exception raised.
+template <class Exponent, class Zaehler>
+std::int16_t Abtasten(std::array<long double, 1001>& werte, std::int16_t T, long double start,
+                      Exponent exponent, Zaehler zaehler) {
+    const long double grenze = Exponentengrenze();
+    std::int16_t i = 1;
+    long double x = start;
+    do {
+        const long double e = T == 0 ? 0 : exponent(x);
+        werte[std::size_t(i)] = e > grenze ? std::numeric_limits<long double>::infinity() : e;
+        x = x + dx;
+        ++i;
+    } while (!(x > x2 || i > MaxSamples));
+    const std::int16_t n = std::int16_t(i - 1);
+    if (T == 0) {
+        return n;
+    }
+    for (std::size_t j = 1; j <= std::size_t(n); ++j) {
+        werte[j] = std::exp(werte[j]);
+    }
+    const Zaehlertafel& tafel = ZaehlerAufGitter(start, n, zaehler);
+    for (std::size_t j = 1; j <= std::size_t(n); ++j) {
+        werte[j] = tafel.werte[j] / (werte[j] - 1);
+    }
+    return n;
+}
+
 } // namespace
 
 long double Strahldichte_Frequenz(std::int16_t T, long double f) {
     if (T == 0) {
         return 0;
     }
-    const long double C1 = 2 * h / (c * c) * 1e5L;
-    const long double C2 = (h / k) / T * 1e4L;
-    return Planckbruch(C1 * f * f * f, C2 * f);
+    return Planckbruch(FrequenzZaehler(f), FrequenzC2(T) * f);
 }
 
 long double Strahldichte_Wellenlaenge(std::int16_t T, long double l) {
     if (T == 0) {
         return 0;
     }
-    const long double C1 = 2 * h * (c * c) * 100;
-    const long double C2 = (h * c / k * 1000) / T;
-    const long double l2 = l * l;
-    return Planckbruch(((C1 / l2) / l2) / l, C2 / l);
+    return Planckbruch(WellenlaengenZaehler(l), WellenlaengenC2(T) / l);
 }
 
 TKurve::TKurve(std::int16_t NewTemperatur) {
@@ -65,25 +144,15 @@ void TKurve::berechnen() {
 }
 
 void TKurve::Frequenzblock() {
-    std::int16_t i = 1;
-    long double f = dx;
-    do {
-        Datensatz[i] = Strahldichte_Frequenz(T, f);
-        f = f + dx;
-        ++i;
-    } while (!(f > x2 || i > MaxSamples));
-    N = i - 1;
+    const long double C2 = T == 0 ? 0 : FrequenzC2(T);
+    N = Abtasten(
+        Datensatz, T, dx, [C2](long double f) { return C2 * f; }, FrequenzZaehler);
 }
 
 void TKurve::Wellenlaengenblock() {
-    std::int16_t i = 1;
-    long double l = dx + Anfang;
-    do {
-        Datensatz[i] = Strahldichte_Wellenlaenge(T, l);
-        l = l + dx;
-        ++i;
-    } while (!(l > x2 || i > MaxSamples));
-    N = i - 1;
+    const long double C2 = T == 0 ? 0 : WellenlaengenC2(T);
+    N = Abtasten(
+        Datensatz, T, dx + Anfang, [C2](long double l) { return C2 / l; }, WellenlaengenZaehler);
 }
 
 } // namespace lumvex
