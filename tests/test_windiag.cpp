@@ -212,6 +212,17 @@ TEST(KoordinatensystemMapping, HalvesRoundToTheEvenNeighbour) {
         EXPECT_EQ(koord.yBild(c.world), c.pixel) << "y = " << double(c.world);
 }
 
+// The rounding of every mapped position agrees with std::nearbyint over the
+// whole pixel range, in steps of an eighth and just beside each half.
+TEST(KoordinatensystemMapping, PixelRoundingIsNearbyintEverywhereInRange) {
+    for (long double u = -32766; u <= 32766; u += 0.125L)
+        for (long double v : {u, std::nextafter(u, -1e9L), std::nextafter(u, 1e9L)}) {
+            const long double clamped = std::clamp(v, -kMappedLimit, kMappedLimit);
+            ASSERT_EQ(ToPixel(v), static_cast<std::int16_t>(std::nearbyint(clamped)))
+                << "u = " << double(v);
+        }
+}
+
 TEST(KoordinatensystemMapping, FarValuesClampTo32766AndNeverReach32767) {
     Koordinatensystem koord;
     InitWith(koord, UnitScale(), 0);

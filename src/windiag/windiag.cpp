@@ -36,19 +36,6 @@ std::int16_t Coord(int v) {
     return static_cast<std::int16_t>(v);
 }
 
-// u clamped to [-32766, 32766] (NaN to -32766), then rounded to the nearest
-// integer with halves to even. std::lrint rounds in the current mode exactly
-// as std::nearbyint does (the default mode: nearest, halves to even) and
-// yields the integer in one step; nearbyint and a cast to an integer each
-// switch the x87 control word, which made mapping the largest cost of a paint.
-std::int16_t ToPixel(long double u) {
-    if (u > kMappedLimit)
-        u = kMappedLimit;
-    else if (!(u >= -kMappedLimit))
-        u = -kMappedLimit;
-    return static_cast<std::int16_t>(std::lrint(u));
-}
-
 // Pixels available inside the margins between two corners; a rectangle
 // smaller than both margins together has no extent (0), never a negative one.
 long double Extent(std::uint16_t lower, std::uint16_t upper, std::uint16_t margin) {
@@ -178,14 +165,6 @@ void Koordinatensystem::Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t
     Achsen();
     Beschriften();
     // fontSelection puts the context's own font back here.
-}
-
-std::int16_t Koordinatensystem::xBild(long double x) const {
-    return ToPixel(HorizontalFaktor_ * x + HorizontalOffset_);
-}
-
-std::int16_t Koordinatensystem::yBild(long double y) const {
-    return ToPixel(VertikalOffset_ - VertikalFaktor_ * y);
 }
 
 void Koordinatensystem::Rechteck(long double x1, long double y1, long double x2,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "surface/gdi.h"
@@ -22,6 +23,24 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // The largest magnitude a mapped position takes: one short of the 16-bit
 // limit, so a mapped value is never 32767.
 constexpr long double kMappedLimit = 32766.0L;
+
+// u clamped to [-kMappedLimit, kMappedLimit] (NaN to -kMappedLimit), then
+// rounded to the nearest integer, halves to even, as std::nearbyint in the
+// default rounding mode. Adding 1.5 * 2^63 leaves no fraction bits in the
+// 64-bit mantissa, so the addition itself rounds (nearest, halves to even)
+// and the mantissa's low 16 bits are the integer in two's complement. This
+// needs neither a library call nor a switch of the x87 control word (which a
+// cast to an integer makes): it is how every point of a paint is mapped.
+inline std::int16_t ToPixel(long double u) {
+    if (u > kMappedLimit)
+        u = kMappedLimit;
+    else if (!(u >= -kMappedLimit))
+        u = -kMappedLimit;
+    const long double shifted = u + 0x1.8p63L;
+    std::uint64_t mantissa = 0;
+    std::memcpy(&mantissa, &shifted, sizeof mantissa);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(mantissa));
+}
 
 // Capacity of a scale number as drawn, in characters (without terminator).
 constexpr int kWertLength = 10;
@@ -60,11 +79,15 @@ public:
     // Pixel column of world x: xuGrenze maps to 20, xoGrenze to
     // ex2 - ex1 - 20; clamped to [-32766, 32766], rounded to nearest with
     // halves to even. A NaN position counts as far out (-32766).
-    std::int16_t xBild(long double x) const;
+    std::int16_t xBild(long double x) const {
+        return ToPixel(HorizontalFaktor_ * x + HorizontalOffset_);
+    }
 
     // Pixel row of world y (rows grow downwards): yoGrenze maps to 25,
     // yuGrenze to ey2 - ey1 - 25; clamped and rounded as xBild.
-    std::int16_t yBild(long double y) const;
+    std::int16_t yBild(long double y) const {
+        return ToPixel(VertikalOffset_ - VertikalFaktor_ * y);
+    }
 
     // Draws a Rectangle on the context of the last Init between the mapped
     // corners (xBild(x1), yBild(y1)) and (xBild(x2), yBild(y2)) with the pen
