@@ -577,8 +577,14 @@ void FillRect(Framebuffer& fb, const TRect& rect, COLORREF colour) {
     if (left >= right || top >= bottom)
         return;
     const std::uint32_t word = 0xFF000000u | (colour & 0xFFFFFFu);
-    for (int y = top; y < bottom; ++y)
-        std::fill_n(fb.data() + std::size_t(y) * fb.width() + left, right - left, word);
+    // Whole rows are one run of words; FillWords fills at memory speed.
+    if (left == 0 && right == fb.width())
+        FillWords(fb.data() + std::size_t(top) * fb.width(), std::size_t(bottom - top) * fb.width(),
+                  word);
+    else
+        for (int y = top; y < bottom; ++y)
+            FillWords(fb.data() + std::size_t(y) * fb.width() + left, std::size_t(right - left),
+                      word);
     fb.markDirty(left, top, right, bottom);
 }
 
