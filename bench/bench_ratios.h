@@ -5,6 +5,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,9 @@ struct Ratio {
 // time in seconds (real time) and each user counter.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal; counters inline, so that a log reads well.
+    MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -82,8 +86,9 @@ inline int PrintRatios(const MedianReporter& reporter, const std::vector<Ratio>&
                 ia->second.count(r.counter) && ib->second.count(r.counter)) {
                 found = true;
                 a = ia->second.at(r.counter), b = ib->second.at(r.counter);
-                fa = std::to_string(long(a)) + " " + r.counter;
-                fb = std::to_string(long(b)) + " " + r.counter;
+                const std::string unit = r.counter == "maxrss_kB" ? "kB" : r.counter;
+                fa = std::to_string(long(a)) + " " + unit;
+                fb = std::to_string(long(b)) + " " + unit;
             }
         }
         if (!found || b <= 0) {
