@@ -3,6 +3,7 @@
 // window's client area shows.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -86,5 +87,9 @@ int main(int argc, char** argv) {
     // No display is needed: the program runs on Qt's offscreen platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;
-    return Render(qtArgc, argv, *parsed.options);
+    try {
+        return Render(qtArgc, argv, *parsed.options);
+    } catch (const std::bad_alloc&) {
+        return Fail("Zu wenig Speicher für diese Zeichnung.");
+    }
 }
