@@ -7,7 +7,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,10 +106,14 @@ void clearObject(FontObject& font) {
 
 // Every live object by handle. Handles count upwards and wrap, skipping
 // live ones, so a handle is not reused while its object is alive and not
-// soon after it is gone.
+// soon after it is gone. The slots come zeroed from calloc, which for a
+// block this size maps fresh pages: memory is only touched for the handles
+// actually used, not 512 kB up front at start.
 class HandleTable {
 public:
-    HandleTable() : slots_(0x10000) {
+    HandleTable() : slots_(static_cast<Object**>(std::calloc(kSlots, sizeof(Object*)))) {
+        if (!slots_)
+            throw std::bad_alloc();
         stockPen_ = insertStock(acquire<PenObject>());
         stockBrush_ = insertStock(acquire<BrushObject>());
         auto font = acquire<FontObject>();
@@ -115,6 +121,14 @@ public:
         static_cast<FontObject&>(*font).request.height = 16;
         stockFont_ = insertStock(std::move(font));
     }
+
+    ~HandleTable() {
+        for (std::size_t handle = 0; handle <= highest_; ++handle)
+            delete slots_[handle];
+    }
+
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
 
     // A new object of type T in its initial state; a deleted one of the
     // same kind is reused, so creating and deleting in every paint does not
@@ -130,7 +144,7 @@ public:
     }
 
     HGDIOBJ insert(std::unique_ptr<Object> object) {
-        for (int tries = 0; tries < 0x10000; ++tries) {
+        for (std::size_t tries = 0; tries < kSlots; ++tries) {
             std::uint16_t handle = next_++;
             if (handle == 0)
                 continue;
@@ -138,14 +152,15 @@ public:
                 continue;
             if (!object->stock)
                 ++counts_[std::size_t(object->kind)];
-            slots_[handle] = std::move(object);
+            slots_[handle] = object.release();
+            highest_ = std::max(highest_, handle);
             return handle;
         }
         return 0;
     }
 
     Object* find(HGDIOBJ handle) const {
-        return handle < slots_.size() ? slots_[handle].get() : nullptr;
+        return slots_[handle]; // every 16-bit handle has a slot
     }
 
     template <class T> T* find(HGDIOBJ handle, Kind kind) const {
@@ -159,10 +174,11 @@ public:
             return;
         if (!object->stock)
             --counts_[std::size_t(object->kind)];
+        std::unique_ptr<Object> owned(object);
+        slots_[handle] = nullptr;
         auto& spare = spare_[std::size_t(object->kind)];
         if (spare.size() < kSpareLimit)
-            spare.push_back(std::move(slots_[handle]));
-        slots_[handle].reset();
+            spare.push_back(std::move(owned));
     }
 
     std::size_t count(Kind kind) const { return counts_[std::size_t(kind)]; }
@@ -176,8 +192,16 @@ private:
         return insert(std::move(object));
     }
 
+    struct FreeSlots {
+        void operator()(Object** slots) const { std::free(slots); }
+    };
+
+    static constexpr std::size_t kSlots = 0x10000; // one per 16-bit handle
     static constexpr std::size_t kSpareLimit = 64;
-    std::vector<std::unique_ptr<Object>> slots_; // indexed by handle, all 2^16
+    // Indexed by handle; each non-null slot owns its object (deleted in
+    // erase or by the destructor).
+    std::unique_ptr<Object*[], FreeSlots> slots_;
+    std::uint16_t highest_ = 0; // no slot above it was ever filled
     std::array<std::vector<std::unique_ptr<Object>>, 4> spare_;
     std::uint16_t next_ = 1;
     std::array<std::size_t, 4> counts_{};
