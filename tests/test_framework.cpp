@@ -11,6 +11,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QIcon>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include <cstdlib>
@@ -982,6 +987,23 @@ TEST_F(Framework, MenusAreFoundWithoutRegardToCaseAndBuiltIntoAMenuBar) {
     EXPECT_EQ(win->commands, (std::vector<std::uint16_t>{kProbeCommand}));
     EXPECT_EQ(win->defaults, (std::vector<std::uint16_t>{wm_Command, wm_Command}));
     delete win;
+}
+
+// The menu bar's overflow arrow is read without Qt's image plugins; it must
+// still be Qt's own icon, size for size and pixel for pixel.
+TEST_F(Framework, TheMenuBarOverflowArrowIsQtsOwnIcon) {
+    const QStyle* style = QApplication::style();
+    const auto* proxy = qobject_cast<const QProxyStyle*>(style);
+    const QString name = proxy != nullptr ? proxy->baseStyle()->name() : style->name();
+    std::unique_ptr<QStyle> qtStyle(QStyleFactory::create(name));
+    ASSERT_NE(qtStyle, nullptr);
+    const QIcon ours = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    const QIcon qts = qtStyle->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    ASSERT_FALSE(qts.availableSizes().isEmpty());
+    EXPECT_EQ(ours.availableSizes(), qts.availableSizes());
+    for (const QSize size : {QSize(8, 5), QSize(16, 10), QSize(32, 20), QSize(12, 12)})
+        EXPECT_EQ(ours.pixmap(size).toImage(), qts.pixmap(size).toImage())
+            << size.width() << " x " << size.height();
 }
 
 TEST_F(Framework, ExitAndCloseAskTheCloseCheckAndDestroyingTheMainWindowEndsRun) {

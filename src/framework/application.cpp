@@ -3,7 +3,11 @@
 #include "framework/application.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QTranslator>
 
 #include <cstdio>
@@ -63,6 +67,40 @@ void LoadGermanQtTexts() {
         QCoreApplication::installTranslator(&translator);
 }
 
+// The application's style, unchanged but for one detail: every menu bar asks
+// for its overflow-arrow icon when it is built, and Qt's own style loads
+// that icon through an image reader that first probes (and loads) every
+// image-format plugin. Here the same PNG files are read as PNG directly:
+// the same icon, without loading plugins at start.
+class MenuBarStyle : public QProxyStyle {
+public:
+    explicit MenuBarStyle(const QString& base) : QProxyStyle(base) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which != SP_ToolBarHorizontalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        const bool rtl = widget != nullptr ? widget->isRightToLeft()
+                                           : QGuiApplication::isRightToLeft();
+        const QString stem = rtl ? QStringLiteral("toolbar-ext-h-rtl-")
+                                 : QStringLiteral("toolbar-ext-h-");
+        QIcon icon;
+        for (const int size : {8, 16, 32}) {
+            QImageReader reader(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1%2.png")
+                    .arg(stem)
+                    .arg(size),
+                "png");
+            reader.setAutoDetectImageFormat(false); // no probing of plugins
+            const QImage image = reader.read();
+            if (image.isNull())
+                return QProxyStyle::standardIcon(which, option, widget);
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon;
+    }
+};
+
 // The process's Qt application. It lives until the process ends, so that
 // several application objects in a row (tests) share it.
 void EnsureQtApplication(int& argc, char** argv) {
@@ -76,6 +114,8 @@ void EnsureQtApplication(int& argc, char** argv) {
     qInstallMessageHandler(previous);
     (void)qtApplication;
     QApplication::setQuitOnLastWindowClosed(false);
+    // Based on the style Qt chose (platform default, -style, QT_STYLE_OVERRIDE).
+    QApplication::setStyle(new MenuBarStyle(QApplication::style()->name()));
     LoadGermanQtTexts();
 }
 
