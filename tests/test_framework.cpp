@@ -7,15 +7,15 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QIcon>
-#include <QPixmap>
-#include <QProxyStyle>
 #include <QTimer>
 
 #include <cstdlib>

@@ -80,10 +80,10 @@ public:
                        const QWidget* widget) const override {
         if (which != SP_ToolBarHorizontalExtensionButton)
             return QProxyStyle::standardIcon(which, option, widget);
-        const bool rtl = widget != nullptr ? widget->isRightToLeft()
-                                           : QGuiApplication::isRightToLeft();
-        const QString stem = rtl ? QStringLiteral("toolbar-ext-h-rtl-")
-                                 : QStringLiteral("toolbar-ext-h-");
+        const bool rtl =
+            widget != nullptr ? widget->isRightToLeft() : QGuiApplication::isRightToLeft();
+        const QString stem =
+            rtl ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-");
         QIcon icon;
         for (const int size : {8, 16, 32}) {
             QImageReader reader(
