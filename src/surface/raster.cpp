@@ -347,6 +347,59 @@ void sortByStart(Span* begin, Span* end) {
     }
 }
 
+// The box [left, right) x [top, bottom) a stroke's spans covered.
+struct SpanBox {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// Writes the spans in the order collected: for a copying ink, where a pixel
+// met twice gets the same word twice.
+SpanBox fillSpansAsCollected(const std::vector<Span>& spans, std::uint32_t* pixels, int width,
+                             std::uint32_t word) {
+    SpanBox box{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0};
+    for (const Span& s : spans) {
+        applyInkRun<false>(pixels + std::size_t(s.y) * std::size_t(width) + s.x0, s.x1 - s.x0,
+                           word);
+        box.left = std::min(box.left, s.x0);
+        box.top = std::min(box.top, s.y);
+        box.right = std::max(box.right, s.x1);
+        box.bottom = std::max(box.bottom, s.y + 1);
+    }
+    return box;
+}
+
+// XORs the row-sorted spans of `scratch` in rows firstRow..lastRow into a
+// buffer `width` pixels wide, merged so that each pixel changes once.
+SpanBox fillSortedSpans(StrokeScratch& scratch, int firstRow, int lastRow, std::uint32_t* pixels,
+                        int width, std::uint32_t word) {
+    SpanBox box{width, firstRow, 0, lastRow + 1};
+    for (int row = firstRow; row <= lastRow; ++row) {
+        Span* begin = scratch.byRow.data() + scratch.rowStart[std::size_t(row - firstRow)];
+        Span* end = scratch.byRow.data() + scratch.rowStart[std::size_t(row - firstRow) + 1];
+        if (begin == end)
+            continue;
+        sortByStart(begin, end);
+        std::uint32_t* line = pixels + std::size_t(row) * std::size_t(width);
+        int runStart = begin->x0, runEnd = begin->x1;
+        for (Span* s = begin + 1; s != end; ++s) {
+            if (s->x0 <= runEnd) {
+                runEnd = std::max(runEnd, s->x1);
+                continue;
+            }
+            applyInkRun<true>(line + runStart, runEnd - runStart, word);
+            runStart = s->x0;
+            runEnd = s->x1;
+        }
+        applyInkRun<true>(line + runStart, runEnd - runStart, word);
+        box.left = std::min(box.left, int(begin->x0));
+        box.right = std::max(box.right, runEnd);
+    }
+    return box;
+}
+
 std::int64_t clampToInt(std::int64_t v) {
     return std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
                                     std::numeric_limits<int>::max());
@@ -362,6 +415,41 @@ inline std::uint32_t blendPixel(std::uint32_t pixel, std::uint32_t srcRB, std::u
     std::uint32_t rb = (dstRB * (256 - a) + srcRB * a) >> 8;
     std::uint32_t g = (dstG * (256 - a) + srcG * a) >> 8;
     return (rb & 0x00FF00FFu) | (g & 0x0000FF00u) | (pixel & 0xFF000000u);
+}
+
+// Blend results of one colour over one background pixel for every weight:
+// text mostly falls on a plain background, where a look-up gives exactly
+// what blendPixel would. The table is remade for a new colour at once and
+// for a new background only after a number of misses, so that a few pixels
+// of other colours inside a glyph do not rebuild it each time.
+struct BlendTable {
+    std::uint32_t background = 0;
+    COLORREF colour = 0;
+    bool valid = false;
+    int misses = 0;
+    std::array<std::uint32_t, 256> result{};
+
+    bool matches(COLORREF ink) const { return valid && ink == colour; }
+
+    std::uint32_t miss(std::uint32_t pixel, COLORREF ink, std::uint32_t srcRB, std::uint32_t srcG,
+                       std::uint32_t alpha) {
+        constexpr int kRebuildAfter = 64;
+        if (!valid || ink != colour || ++misses >= kRebuildAfter) {
+            for (std::uint32_t a = 0; a < 256; ++a)
+                result[a] = blendPixel(pixel, srcRB, srcG, a);
+            background = pixel;
+            colour = ink;
+            valid = true;
+            misses = 0;
+            return result[alpha];
+        }
+        return blendPixel(pixel, srcRB, srcG, alpha);
+    }
+};
+
+BlendTable& blendTable() {
+    thread_local BlendTable table;
+    return table;
 }
 
 } // namespace
@@ -545,36 +633,23 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
     if (scratch.spans.empty())
         return;
 
+    std::uint32_t word = inkWord(ink);
+    if (!ink.invertMix) {
+        // A copy writes the same word however often a pixel is met, so the
+        // spans go straight to the pixels, without sorting and merging.
+        SpanBox box = fillSpansAsCollected(scratch.spans, pixels_, width_, word);
+        touch(box.left, box.top, box.right, box.bottom);
+        return;
+    }
+    // NOT-XOR must change every pixel once: the spans are merged row by row.
     int firstRow = height_, lastRow = -1;
     for (const Span& s : scratch.spans) {
         firstRow = std::min(firstRow, s.y);
         lastRow = std::max(lastRow, s.y);
     }
     sortSpansByRow(scratch.spans, firstRow, lastRow, scratch.rowStart, scratch.byRow);
-    int left = width_, right = 0;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        Span* begin = scratch.byRow.data() + scratch.rowStart[std::size_t(row - firstRow)];
-        Span* end = scratch.byRow.data() + scratch.rowStart[std::size_t(row - firstRow) + 1];
-        if (begin == end)
-            continue;
-        sortByStart(begin, end);
-        // Merge overlapping and touching spans so that every pixel is
-        // written once.
-        int runStart = begin->x0, runEnd = begin->x1;
-        for (Span* s = begin + 1; s != end; ++s) {
-            if (s->x0 <= runEnd) {
-                runEnd = std::max(runEnd, s->x1);
-                continue;
-            }
-            fillSpan(row, runStart, runEnd, ink);
-            runStart = s->x0;
-            runEnd = s->x1;
-        }
-        fillSpan(row, runStart, runEnd, ink);
-        left = std::min(left, int(begin->x0));
-        right = std::max(right, runEnd);
-    }
-    touch(left, firstRow, right, lastRow + 1);
+    SpanBox box = fillSortedSpans(scratch, firstRow, lastRow, pixels_, width_, word);
+    touch(box.left, box.top, box.right, box.bottom);
 }
 
 void Rasteriser::fillBox(std::int64_t left, std::int64_t top, std::int64_t right,
@@ -598,14 +673,26 @@ void Rasteriser::blendCoverage(std::int64_t x, std::int64_t y, const std::uint8_
     std::int64_t bottom = std::min<std::int64_t>(y + rows, height_);
     if (left >= right || top >= bottom)
         return;
-    // Weight 255 gives the colour exactly; blank coverage is skipped.
+    // Weight 255 gives the colour exactly; weight 0 leaves the pixel as it
+    // is. Pixels of the background the last glyph met take their result from
+    // its table, the others are blended one by one.
     std::uint32_t srcRB = colour & 0x00FF00FFu, srcG = colour & 0x0000FF00u;
+    BlendTable& table = blendTable();
     for (std::int64_t py = top; py < bottom; ++py) {
         std::uint32_t* row = pixels_ + std::size_t(py) * std::size_t(width_);
         const std::uint8_t* weights = coverage + (py - y) * columns - x;
-        for (std::int64_t px = left; px < right; ++px)
-            if (std::uint32_t alpha = weights[px]; alpha != 0)
-                row[px] = blendPixel(row[px], srcRB, srcG, alpha);
+        // A copy of the table's background that never matches while the
+        // table is for another colour.
+        std::uint64_t background = table.matches(colour) ? table.background : ~std::uint64_t(0);
+        for (std::int64_t px = left; px < right; ++px) {
+            std::uint32_t pixel = row[px], alpha = weights[px];
+            if (pixel == background) {
+                row[px] = table.result[alpha];
+            } else if (alpha != 0) {
+                row[px] = table.miss(pixel, colour, srcRB, srcG, alpha);
+                background = table.background;
+            }
+        }
     }
     touch(left, top, right, bottom);
 }
