@@ -225,7 +225,7 @@ void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const 
 // segments then costs table look-ups instead of geometry.
 class CapsuleTable {
 public:
-    static constexpr int kReach = 8;
+    static constexpr int kReach = 16;
 
     void build(const PenTip& tip) {
         spans_.clear();
@@ -238,7 +238,8 @@ public:
                 if (dx != 0 || dy != 0)
                     collectCapsuleSpans({0, 0}, {dx, dy}, tip, unclipped, one_);
                 range.begin = std::uint32_t(spans_.size());
-                spans_.insert(spans_.end(), one_.begin(), one_.end());
+                for (const Span& s : one_)
+                    spans_.push_back({std::int8_t(s.y), std::int8_t(s.x0), std::int8_t(s.x1)});
                 range.end = std::uint32_t(spans_.size());
             }
     }
@@ -251,7 +252,7 @@ public:
                  std::vector<Span>& out) const {
         const Range& range = ranges_[index(int(dx), int(dy))];
         for (std::uint32_t i = range.begin; i < range.end; ++i) {
-            const Span& s = spans_[i];
+            const ShortSpan& s = spans_[i];
             std::int64_t row = a.y + s.y;
             if (row < clip.top || row > clip.bottom)
                 continue;
@@ -270,7 +271,14 @@ private:
     static std::size_t index(int dx, int dy) {
         return std::size_t((dy + kReach) * (2 * kReach + 1) + dx + kReach);
     }
-    std::vector<Span> spans_;
+    // A span relative to the segment's start: offsets stay within
+    // kReach plus the pen's reach, so a byte each keeps the table small.
+    struct ShortSpan {
+        std::int8_t y;
+        std::int8_t x0;
+        std::int8_t x1;
+    };
+    std::vector<ShortSpan> spans_;
     std::vector<Span> one_;
     std::array<Range, (2 * kReach + 1) * (2 * kReach + 1)> ranges_{};
 };
@@ -293,6 +301,8 @@ void collectTipSpans(DevicePoint p, const PenTip& tip, int width, int height,
 
 // Pen widths from 2 up to this + 1 keep a table of short capsules.
 constexpr int kTabledWidths = 7;
+// The table's offsets (segment, tip and one past a span's end) fit a byte.
+static_assert(CapsuleTable::kReach + (kTabledWidths + 1) / 2 + 2 <= 127);
 
 // Buffers a wide stroke collects its spans in; kept between calls so that
 // drawing allocates nothing once they have grown to the largest figure.

@@ -44,9 +44,8 @@ public:
     // Joins `count` points with a solid pen `width` device pixels wide (>= 2)
     // with round ends and joins, as one shape: every pixel changes at most
     // once (a copying ink may write a pixel more than once, with the same
-    // word). A
-    // pen of width w centred on coordinate c covers c - w/2 (rounded down)
-    // up to c - w/2 + w - 1 across the line.
+    // word). A pen of width w centred on coordinate c covers c - w/2
+    // (rounded down) up to c - w/2 + w - 1 across the line.
     void wideStroke(const DevicePoint* points, std::size_t count, int width, Ink ink);
 
     // Fills columns [left, right) of rows [top, bottom).
