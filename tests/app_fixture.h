@@ -94,7 +94,8 @@ private:
 };
 
 // The lines of `log` that start with `prefix`, in order.
-inline std::vector<std::string> LinesStartingWith(const std::string& log, const std::string& prefix) {
+inline std::vector<std::string> LinesStartingWith(const std::string& log,
+                                                  const std::string& prefix) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < log.size()) {

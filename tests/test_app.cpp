@@ -41,8 +41,8 @@ TEST_F(LumvexProgram, StartState) {
 TEST_F(LumvexProgram, TickStepsFollowTheRangeWidth) {
     struct Case {
         long double x1, x2, scalx;
-    } const cases[] = {{0, 1.4999L, 0.1L}, {0, 1.5L, 0.2L}, {0, 3, 0.5L}, {0, 7, 1},
-                       {0, 15, 2},        {0, 25, 5},      {-0.5L, 6, 0.5L}, {-1.2L, 12, 1}};
+    } const cases[] = {{0, 1.4999L, 0.1L}, {0, 1.5L, 0.2L}, {0, 3, 0.5L},     {0, 7, 1},
+                       {0, 15, 2},         {0, 25, 5},      {-0.5L, 6, 0.5L}, {-1.2L, 12, 1}};
     for (const auto& c : cases) {
         win->Achseneinstellen(c.x1, c.x2, -15, 150);
         EXPECT_EQ(scalx, c.scalx) << double(c.x2 - c.x1);
@@ -190,10 +190,17 @@ TEST_F(LumvexProgram, ScrollActionsMoveAndClampTheProposedTemperature) {
         std::int16_t thumb;
         std::int16_t expected;
     } const cases[] = {
-        {3000, sb_LineDown, 0, 3010}, {3000, sb_LineUp, 0, 2990},   {3000, sb_PageDown, 0, 3500},
-        {3000, sb_PageUp, 0, 2500},   {5, sb_LineUp, 0, 0},         {9800, sb_PageDown, 0, 10000},
-        {3000, sb_Top, 0, 0},         {3000, sb_Bottom, 0, 10000},  {3000, sb_ThumbTrack, 4321, 4321},
-        {3000, sb_ThumbPosition, 77, 77}, {3000, sb_EndScroll, 0, 3000},
+        {3000, sb_LineDown, 0, 3010},
+        {3000, sb_LineUp, 0, 2990},
+        {3000, sb_PageDown, 0, 3500},
+        {3000, sb_PageUp, 0, 2500},
+        {5, sb_LineUp, 0, 0},
+        {9800, sb_PageDown, 0, 10000},
+        {3000, sb_Top, 0, 0},
+        {3000, sb_Bottom, 0, 10000},
+        {3000, sb_ThumbTrack, 4321, 4321},
+        {3000, sb_ThumbPosition, 77, 77},
+        {3000, sb_EndScroll, 0, 3000},
     };
     for (const auto& c : cases) {
         temp->AScrollBar->SetPosition(c.start);

@@ -21,8 +21,8 @@ namespace {
 // Opens the dialog of `command`, records which of `ids` are checked when it
 // opens, clicks `clicks` in order and ends it with `closer`.
 std::vector<std::int16_t> RunDialog(TLumvexWin& win, std::uint16_t command,
-                                    std::vector<std::int16_t> ids,
-                                    std::vector<std::int16_t> clicks, std::int16_t closer) {
+                                    std::vector<std::int16_t> ids, std::vector<std::int16_t> clicks,
+                                    std::int16_t closer) {
     std::vector<std::int16_t> checked;
     bool ran = false;
     OnNextDialog([&](TDialog& dialog) {
@@ -248,7 +248,8 @@ TEST_F(Commands, PrintingWritesOnePagePdf) {
                       ("lumvex-print-" + std::to_string(::getpid()) + ".pdf");
     std::filesystem::remove(path);
     std::vector<std::string> messages;
-    SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    SetMessageBoxHook(
+        [&](const std::string& text, const std::string&) { messages.push_back(text); });
     PrintNextTo(path.string());
     ChooseMenuCommand(win->HWindow, cm_Drucken);
     ProcessPendingEvents();
@@ -263,7 +264,8 @@ TEST_F(Commands, PrintingWritesOnePagePdf) {
 
 TEST_F(Commands, PrintingToAnUnwritablePathReportsInGerman) {
     std::vector<std::string> messages;
-    SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    SetMessageBoxHook(
+        [&](const std::string& text, const std::string&) { messages.push_back(text); });
     PrintNextTo("/nonexistent-directory/lumvex.pdf");
     const auto before = Pixels();
     ChooseMenuCommand(win->HWindow, cm_Drucken);
@@ -309,8 +311,8 @@ TEST_F(CrossHair, MarkJoinsThePointToBothAxesWithoutARepaint) {
     const std::int16_t axisX = win->Koord.xBild(0);
     const std::int16_t axisY = win->Koord.yBild(0);
     const std::string expected = "SetROP2 10\nMoveTo 325 200\nLineTo " + std::to_string(axisX - 3) +
-                                 " 200\nMoveTo 300 175\nLineTo 300 " +
-                                 std::to_string(axisY + 3) + "\n";
+                                 " 200\nMoveTo 300 175\nLineTo 300 " + std::to_string(axisY + 3) +
+                                 "\n";
     EXPECT_EQ(recorder.text(), expected);
     MouseRelease(win->HWindow, 300, 200);
     SetWindowRecorder(win->HWindow, nullptr);

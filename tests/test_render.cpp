@@ -24,10 +24,28 @@ ParseResult Parse(std::initializer_list<const char*> args) {
 } // namespace
 
 TEST(RenderOptions, AcceptsEveryOptionAndAction) {
-    const auto r = Parse({"--size", "800x600", "--png", "a.png", "--log", "-", "--csv", "c.csv",
-                          "temp=0", "temp=10000", "menu=101", "menu=201", "menu=301", "menu=302",
-                          "menu=304", "ranges=108,119,113", "ranges-cancel=106", "width=3",
-                          "press=-5,20", "move=900,-32768", "release", "print=out.pdf"});
+    const auto r = Parse({"--size",
+                          "800x600",
+                          "--png",
+                          "a.png",
+                          "--log",
+                          "-",
+                          "--csv",
+                          "c.csv",
+                          "temp=0",
+                          "temp=10000",
+                          "menu=101",
+                          "menu=201",
+                          "menu=301",
+                          "menu=302",
+                          "menu=304",
+                          "ranges=108,119,113",
+                          "ranges-cancel=106",
+                          "width=3",
+                          "press=-5,20",
+                          "move=900,-32768",
+                          "release",
+                          "print=out.pdf"});
     ASSERT_TRUE(r.options) << r.error;
     const Options& o = *r.options;
     EXPECT_EQ(o.width, 800);
@@ -52,17 +70,28 @@ TEST(RenderOptions, RefusesMalformedInputNamingIt) {
         std::vector<std::string> args;
         const char* named;
     } const cases[] = {
-        {{"--frobnicate"}, "--frobnicate"},  {{"temp=10001"}, "temp=10001"},
-        {{"temp=-1"}, "temp=-1"},            {{"temp=3000K"}, "temp=3000K"},
-        {{"temp="}, "temp="},                {{"menu=105"}, "menu=105"},
-        {{"menu=203"}, "menu=203"},          {{"ranges=105"}, "ranges=105"},
-        {{"ranges=108,"}, "ranges=108,"},    {{"width=0"}, "width=0"},
-        {{"width=4"}, "width=4"},            {{"press=1"}, "press=1"},
-        {{"move=1,2,3"}, "move=1,2,3"},      {{"press=40000,1"}, "press=40000,1"},
-        {{"release=1"}, "release=1"},        {{"print="}, "print="},
-        {{"--size", "0x480"}, "0x480"},      {{"--size", "640"}, "640"},
-        {{"--size", "9000x10"}, "9000x10"},  {{"--size", "8192x8192"}, "8192x8192"},
-        {{"--png"}, "--png"},                {{"zeichnen"}, "zeichnen"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"temp=10001"}, "temp=10001"},
+        {{"temp=-1"}, "temp=-1"},
+        {{"temp=3000K"}, "temp=3000K"},
+        {{"temp="}, "temp="},
+        {{"menu=105"}, "menu=105"},
+        {{"menu=203"}, "menu=203"},
+        {{"ranges=105"}, "ranges=105"},
+        {{"ranges=108,"}, "ranges=108,"},
+        {{"width=0"}, "width=0"},
+        {{"width=4"}, "width=4"},
+        {{"press=1"}, "press=1"},
+        {{"move=1,2,3"}, "move=1,2,3"},
+        {{"press=40000,1"}, "press=40000,1"},
+        {{"release=1"}, "release=1"},
+        {{"print="}, "print="},
+        {{"--size", "0x480"}, "0x480"},
+        {{"--size", "640"}, "640"},
+        {{"--size", "9000x10"}, "9000x10"},
+        {{"--size", "8192x8192"}, "8192x8192"},
+        {{"--png"}, "--png"},
+        {{"zeichnen"}, "zeichnen"},
     };
     for (const auto& c : cases) {
         const auto r = ParseArguments(c.args);
@@ -74,9 +103,9 @@ TEST(RenderOptions, RefusesMalformedInputNamingIt) {
 TEST(RenderOptions, HelpExplainsEveryActionWithAnExample) {
     EXPECT_TRUE(Parse({"--help"}).help);
     const std::string text = UsageText();
-    for (const char* word : {"--size", "--png", "--log", "--csv", "temp=", "menu=", "ranges=",
-                             "ranges-cancel=", "width=", "press=", "move=", "release", "print=",
-                             "Beispiel"})
+    for (const char* word :
+         {"--size", "--png", "--log", "--csv", "temp=", "menu=", "ranges=", "ranges-cancel=",
+          "width=", "press=", "move=", "release", "print=", "Beispiel"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 
@@ -91,8 +120,8 @@ protected:
 
     // Runs the tool with `args`; returns its exit status.
     int Run(const std::string& args) {
-        const std::string command = std::string(LUMVEX_RENDER_PATH) + " " + args + " 2>" +
-                                    (dir / "stderr.txt").string();
+        const std::string command =
+            std::string(LUMVEX_RENDER_PATH) + " " + args + " 2>" + (dir / "stderr.txt").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

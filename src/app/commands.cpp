@@ -21,7 +21,9 @@ void TLumvexWin::CMPrint(TMessage& /*Msg*/) {
     Printer->Print(this, &printout);
 }
 
-void TLumvexWin::CMDruckerSetup(TMessage& /*Msg*/) { Printer->Setup(this); }
+void TLumvexWin::CMDruckerSetup(TMessage& /*Msg*/) {
+    Printer->Setup(this);
+}
 
 void TLumvexWin::CMTempFenster(TMessage& /*Msg*/) {
     if (EinstellWin != nullptr)

@@ -20,7 +20,8 @@
 namespace {
 
 int Refuse(const std::string& why) {
-    std::fprintf(stderr, "lumvex-render: %s\n(lumvex-render --help zeigt alle Optionen und Aktionen)\n",
+    std::fprintf(stderr,
+                 "lumvex-render: %s\n(lumvex-render --help zeigt alle Optionen und Aktionen)\n",
                  why.c_str());
     return 2;
 }

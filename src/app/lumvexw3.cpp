@@ -4,6 +4,8 @@
 
 namespace lumvex {
 
-void TLumvexApp::InitMainWindow() { MainWindow = new TLumvexWin(nullptr, MainWindowTitle); }
+void TLumvexApp::InitMainWindow() {
+    MainWindow = new TLumvexWin(nullptr, MainWindowTitle);
+}
 
 } // namespace lumvex

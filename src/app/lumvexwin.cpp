@@ -25,7 +25,9 @@ constexpr std::array<COLORREF, 6> kKurvenfarben = {
 };
 
 // Rounds to the nearest integer, halves to the even neighbour.
-std::int16_t Gerundet(long double value) { return std::int16_t(std::nearbyint(value)); }
+std::int16_t Gerundet(long double value) {
+    return std::int16_t(std::nearbyint(value));
+}
 
 // The tick step of the x axis for a range of width w.
 long double Skalenabstand_x(long double w) {
@@ -69,7 +71,9 @@ const TResponseEntry kBindings[] = {
 
 const TResponseTable TLumvexWin::Table = {&TWindow::Table, kBindings, std::size(kBindings)};
 
-const TResponseTable& TLumvexWin::ResponseTable() const { return Table; }
+const TResponseTable& TLumvexWin::ResponseTable() const {
+    return Table;
+}
 
 TLumvexWin::TLumvexWin(TWindow* AParent, const char* ATitle) : TWindow(AParent, ATitle) {
     Ersteinstellung = true;
@@ -88,7 +92,8 @@ TLumvexWin::TLumvexWin(TWindow* AParent, const char* ATitle) : TWindow(AParent, 
     EinstellWin = new TEinstellWin(this, "Temperatur  ", std::int16_t(Attr.W - 185),
                                    std::int16_t(Attr.Y + 23));
     Stifte_Farben_einstellen();
-    Font.reset(Schrift_erzeugen(Gerundet(WinHeight * 26 / 480.0L), Gerundet(WinWidth * 9 / 640.0L)));
+    Font.reset(
+        Schrift_erzeugen(Gerundet(WinHeight * 26 / 480.0L), Gerundet(WinWidth * 9 / 640.0L)));
     Ersteinstellung = false;
 }
 
@@ -100,7 +105,9 @@ TLumvexWin::~TLumvexWin() {
     WienKurve_freigeben();
 }
 
-bool TLumvexWin::CanClose() { return true; }
+bool TLumvexWin::CanClose() {
+    return true;
+}
 
 void TLumvexWin::Neu_zeichnen() {
     if (HWindow == 0)
@@ -132,8 +139,8 @@ void TLumvexWin::Achseneinstellen(long double x1neu, long double x2neu, long dou
 }
 
 void TLumvexWin::Diagramm_Init() {
-    Koord.Init(1, 1, std::uint16_t(WinWidth), std::uint16_t(WinHeight), x1, x2, y1, y2, 0, 0,
-               scalx, scaly, "", "", 3, 2, 5, 4, 2, x_Achsenbeschr, y_Achsenbeschr, WinDC);
+    Koord.Init(1, 1, std::uint16_t(WinWidth), std::uint16_t(WinHeight), x1, x2, y1, y2, 0, 0, scalx,
+               scaly, "", "", 3, 2, 5, 4, 2, x_Achsenbeschr, y_Achsenbeschr, WinDC);
 }
 
 void TLumvexWin::Stifte_Farben_einstellen() {
@@ -153,7 +160,8 @@ void TLumvexWin::WMSize(TMessage& Msg) {
                      std::int16_t(Attr.Y + 23), EinstellWin->Attr.W, EinstellWin->Attr.H,
                      swp_NoZOrder | swp_NoActivate);
     Font.reset();
-    Font.reset(Schrift_erzeugen(Gerundet(WinHeight * 26 / 480.0L), Gerundet(WinWidth * 9 / 640.0L)));
+    Font.reset(
+        Schrift_erzeugen(Gerundet(WinHeight * 26 / 480.0L), Gerundet(WinWidth * 9 / 640.0L)));
 }
 
 } // namespace lumvex

@@ -81,8 +81,8 @@ bool ApplyAction(TLumvexWin& win, const Action& action, std::string& error) {
         ProcessPendingEvents();
         SetMessageBoxHook(nullptr);
         if (failed) {
-            error = message.empty() ? "Drucken nach " + action.file + " ist fehlgeschlagen."
-                                    : message;
+            error =
+                message.empty() ? "Drucken nach " + action.file + " ist fehlgeschlagen." : message;
             return false;
         }
         break;

@@ -14,10 +14,10 @@ enum class ActionKind { Temp, Menu, Ranges, RangesCancel, Width, Press, Move, Re
 
 struct Action {
     ActionKind kind;
-    std::int16_t a = 0;               // temperature, command id, width, x
-    std::int16_t b = 0;               // y
-    std::vector<std::int16_t> ids{};  // radio buttons of a ranges action
-    std::string file{};               // PDF of a print action
+    std::int16_t a = 0;              // temperature, command id, width, x
+    std::int16_t b = 0;              // y
+    std::vector<std::int16_t> ids{}; // radio buttons of a ranges action
+    std::string file{};              // PDF of a print action
 };
 
 struct Options {

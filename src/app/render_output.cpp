@@ -19,8 +19,8 @@ namespace {
 // locale (Qt sets the process locale from the environment).
 void AppendNumber(std::string& out, long double value) {
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::general, 10);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
     if (ec != std::errc())
         out += "nan";
     else

@@ -54,7 +54,9 @@ void Gruppe_lesen(HWND dialog, const Bereichswahl (&gruppe)[N], long double& unt
 
 const TResponseTable TDialog1::Table = {&TDialog::Table, kDialog1Bindings,
                                         std::size(kDialog1Bindings)};
-const TResponseTable& TDialog1::ResponseTable() const { return Table; }
+const TResponseTable& TDialog1::ResponseTable() const {
+    return Table;
+}
 
 TDialog1::TDialog1(TWindow* AParent, const char* AName) : TDialog(AParent, AName) {}
 
@@ -77,7 +79,9 @@ void TDialog1::Ok(TMessage& /*Msg*/) {
 
 const TResponseTable TDialog2::Table = {&TDialog::Table, kDialog2Bindings,
                                         std::size(kDialog2Bindings)};
-const TResponseTable& TDialog2::ResponseTable() const { return Table; }
+const TResponseTable& TDialog2::ResponseTable() const {
+    return Table;
+}
 
 TDialog2::TDialog2(TWindow* AParent, const char* AName) : TDialog(AParent, AName) {}
 

@@ -17,7 +17,9 @@ const TResponseEntry kBindings[] = {
 
 const TResponseTable TEinstellWin::Table = {&TWindow::Table, kBindings, std::size(kBindings)};
 
-const TResponseTable& TEinstellWin::ResponseTable() const { return Table; }
+const TResponseTable& TEinstellWin::ResponseTable() const {
+    return Table;
+}
 
 TEinstellWin::TEinstellWin(TWindow* AParent, const char* Title, std::int16_t PosX,
                            std::int16_t PosY)
@@ -33,9 +35,13 @@ TEinstellWin::TEinstellWin(TWindow* AParent, const char* Title, std::int16_t Pos
     Font1.reset(CreateFont(21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, "TimesNewRomanPs"));
 }
 
-TEinstellWin::~TEinstellWin() { Font1.reset(); }
+TEinstellWin::~TEinstellWin() {
+    Font1.reset();
+}
 
-const char* TEinstellWin::GetClassName() { return "EinstellWin"; }
+const char* TEinstellWin::GetClassName() {
+    return "EinstellWin";
+}
 
 void TEinstellWin::GetWindowClass(TWndClass& WndClass) {
     TWindow::GetWindowClass(WndClass);

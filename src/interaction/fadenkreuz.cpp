@@ -9,8 +9,12 @@ namespace lumvex {
 namespace {
 
 // The mouse position of a message, as signed 16-bit client coordinates.
-std::int16_t MausXvon(const TMessage& Msg) { return std::int16_t(Msg.LParamLo); }
-std::int16_t MausYvon(const TMessage& Msg) { return std::int16_t(Msg.LParamHi); }
+std::int16_t MausXvon(const TMessage& Msg) {
+    return std::int16_t(Msg.LParamLo);
+}
+std::int16_t MausYvon(const TMessage& Msg) {
+    return std::int16_t(Msg.LParamHi);
+}
 
 } // namespace
 

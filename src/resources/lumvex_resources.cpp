@@ -81,8 +81,17 @@ const TMenuTemplate LumvexMenu = {"LUMVEX", kMenuBar};
 const TDialogTemplate LinienDialDialog = {
     "LINIEN_DIAL", "Liniendicke", "Arial", 12, true, 42, 61, 149, 82, kLinienItems};
 
-const TDialogTemplate Dial2Dialog = {
-    "DIAL2", "Ma\xDFst\xE4" "be einstellen", "Arial", 12, true, 8, 3, 222, 154, kDial2Items};
+const TDialogTemplate Dial2Dialog = {"DIAL2",
+                                     "Ma\xDFst\xE4"
+                                     "be einstellen",
+                                     "Arial",
+                                     12,
+                                     true,
+                                     8,
+                                     3,
+                                     222,
+                                     154,
+                                     kDial2Items};
 
 void RegisterLumvexResources() {
     RegisterMenuResource(LumvexMenu);
