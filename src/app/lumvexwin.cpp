@@ -24,11 +24,6 @@ constexpr std::array<COLORREF, 6> kKurvenfarben = {
     RGB(0, 150, 150),  // teal
 };
 
-// Rounds to the nearest integer, halves to the even neighbour.
-std::int16_t Gerundet(long double value) {
-    return std::int16_t(std::nearbyint(value));
-}
-
 // The tick step of the x axis for a range of width w.
 long double Skalenabstand_x(long double w) {
     if (w < 1.5L)
@@ -92,8 +87,7 @@ TLumvexWin::TLumvexWin(TWindow* AParent, const char* ATitle) : TWindow(AParent, 
     EinstellWin = new TEinstellWin(this, "Temperatur  ", std::int16_t(Attr.W - 185),
                                    std::int16_t(Attr.Y + 23));
     Stifte_Farben_einstellen();
-    Font.reset(
-        Schrift_erzeugen(Gerundet(WinHeight * 26 / 480.0L), Gerundet(WinWidth * 9 / 640.0L)));
+    Legendenschrift_einstellen();
     Ersteinstellung = false;
 }
 
@@ -159,6 +153,10 @@ void TLumvexWin::WMSize(TMessage& Msg) {
         SetWindowPos(EinstellWin->HWindow, 0, std::int16_t(Attr.X + WinWidth - 165),
                      std::int16_t(Attr.Y + 23), EinstellWin->Attr.W, EinstellWin->Attr.H,
                      swp_NoZOrder | swp_NoActivate);
+    Legendenschrift_einstellen();
+}
+
+void TLumvexWin::Legendenschrift_einstellen() {
     Font.reset();
     Font.reset(
         Schrift_erzeugen(Gerundet(WinHeight * 26 / 480.0L), Gerundet(WinWidth * 9 / 640.0L)));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +16,12 @@
 namespace lumvex {
 
 class TEinstellWin;
+
+// A layout size or position from a real: the nearest integer, halves to the
+// even neighbour.
+inline std::int16_t Gerundet(long double value) {
+    return std::int16_t(std::nearbyint(value));
+}
 
 class TLumvexWin : public TWindow {
 public:
@@ -64,6 +71,10 @@ public:
 
     // Invalidates the whole client area with erase and paints at once.
     void Neu_zeichnen();
+
+    // Deletes the legend font and makes it anew for the client size:
+    // height WinHeight * 26 / 480, width WinWidth * 9 / 640, rounded.
+    void Legendenschrift_einstellen();
 
     const TResponseTable& ResponseTable() const override;
     static const TResponseTable Table;

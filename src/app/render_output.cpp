@@ -76,7 +76,7 @@ std::string CurvesCsv() {
     }
     out += '\n';
     const std::int16_t points = GridPoints();
-    long double x = Wellenlaenge ? dx + Anfang : dx;
+    long double x = Gitteranfang(dx);
     for (std::int16_t i = 1; i <= points; ++i, x = x + dx) {
         AppendNumber(out, x);
         for (std::int16_t slot = 1; slot <= KurvenZahl; ++slot) {

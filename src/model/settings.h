@@ -65,6 +65,12 @@ extern long double scaly;  // distance between tick marks on the y axis
 // Device context of the paint in progress; 0 outside a paint.
 extern HDC WinDC;
 
+// The first point of the sampling grid with step `schritt` in the current
+// mode: `schritt` in frequency mode, Anfang + `schritt` in wavelength mode.
+inline long double Gitteranfang(long double schritt) {
+    return Wellenlaenge ? schritt + Anfang : schritt;
+}
+
 // Restores mode, ranges, plotted range and WinDC to their start values; the
 // plotted range is the one the wavelength start ranges give.
 void Einstellungen_zuruecksetzen();

@@ -22,10 +22,6 @@ constexpr long double kBreite0 = 100, kHoehe0 = 35;
 constexpr long double kAnkerX = 530, kAnkerY = 350;
 constexpr long double kSchrittX = 15, kSchrittY = 38;
 
-std::int16_t Gerundet(long double value) {
-    return std::int16_t(std::nearbyint(value));
-}
-
 // Maps samples 1.. of `werte` on the grid starting at `start` with step
 // `schritt` (stopping before `xx2` or point 1000) behind the image of the
 // origin, and draws them as one polyline.
@@ -43,11 +39,6 @@ void Abtastwerte_zeichnen(const Koordinatensystem& koord, HDC dc,
         ++i;
     } while (!(f >= xx2 || i >= kPunktgrenze));
     Polyline(dc, punkte.data(), i);
-}
-
-// The first grid point of the current mode.
-long double Gitteranfang(long double dx) {
-    return Wellenlaenge ? dx + Anfang : dx;
 }
 
 } // namespace
