@@ -7,10 +7,18 @@
 //   Figure/lumvex-render  lumvex-render --png: five curves, locus and band
 //   Figure/gnuplot      the same plot with gnuplot's pngcairo terminal
 //
-// Wall time from fork to the end of the child, and the child's peak
-// resident memory (ru_maxrss) as the counter maxrss_kB.
+// Wall time from fork to the end of the child, and two figures of its peak
+// resident memory:
+//
+//   peak_kB    the program's own peak: VmHWM of /proc/PID/status, read at
+//              the moment the child exits (a ptrace exit stop), so only
+//              the memory of the exec'd program counts
+//   maxrss_kB  ru_maxrss from wait4, which keeps the high-water mark of the
+//              forked copy of this benchmark before exec: a floor under
+//              every figure
 //
 //   bench_process [--benchmark_repetitions=N]
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +26,11 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,10 +40,50 @@ namespace {
 
 std::string gScratch; // a private directory for the pictures
 
+// The peak resident set of process `pid` (VmHWM), in kB; 0 if unreadable.
+long PeakOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// The figures of one run of a child.
+struct ChildRun {
+    double seconds = 0;
+    long maxrssKiB = 0; // ru_maxrss: includes the forked copy before exec
+    long peakKiB = 0;   // VmHWM at exit: the exec'd program alone (0: not measured)
+};
+
+// Waits for the traced child to end: its exit stop gives VmHWM, other stops
+// pass their signal on. Returns the wait status of its end, or -1.
+int WaitTraced(pid_t pid, ChildRun& run, rusage& usage) {
+    for (;;) {
+        int status = 0;
+        if (wait4(pid, &status, 0, &usage) != pid)
+            return -1;
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            return status;
+        if (!WIFSTOPPED(status))
+            continue;
+        int signal = WSTOPSIG(status);
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            run.peakKiB = PeakOf(pid);
+            signal = 0;
+        } else if (signal == SIGTRAP) {
+            signal = 0; // the stop after exec
+        }
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(long(signal)));
+    }
+}
+
 // Runs `argv` with `env` added to this process's environment, output thrown
 // away; returns false if it could not run or did not end with status 0.
+// The child is traced only to stop it at its exit for reading its peak.
 bool RunChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              double& seconds, long& maxrssKiB) {
+              ChildRun& run) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -48,29 +99,40 @@ bool RunChild(const std::vector<std::string>& argv, const std::vector<std::strin
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); // if refused, only ru_maxrss
         execvp(args[0], args.data());
         _exit(127);
     }
-    int status = 0;
     rusage usage{};
+    int status = 0;
+    // The first stop is the exec's SIGTRAP; from there on the exit stops too.
     if (wait4(pid, &status, 0, &usage) != pid)
         return false;
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    maxrssKiB = usage.ru_maxrss;
+    if (WIFSTOPPED(status)) {
+        ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+               reinterpret_cast<void*>(long(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)));
+        ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+        status = WaitTraced(pid, run, usage);
+        if (status == -1)
+            return false;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.maxrssKiB = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void Process(benchmark::State& state, std::vector<std::string> argv, std::vector<std::string> env) {
-    long maxrss = 0;
+    ChildRun run;
     for (auto _ : state) {
-        double seconds = 0;
-        if (!RunChild(argv, env, seconds, maxrss)) {
+        if (!RunChild(argv, env, run)) {
             state.SkipWithError(("could not run " + argv[0]).c_str());
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(run.seconds);
     }
-    state.counters["maxrss_kB"] = double(maxrss);
+    if (run.peakKiB > 0)
+        state.counters["peak_kB"] = double(run.peakKiB);
+    state.counters["maxrss_kB"] = double(run.maxrssKiB);
 }
 
 bool Found(const char* program) {
@@ -112,7 +174,9 @@ int main(int argc, char** argv) {
     const std::vector<bench::Ratio> ratios = {
         {"start to first paint / empty Qt window", "Start/lumvex/iterations:1/manual_time",
          "Start/empty-window/iterations:1/manual_time", 1.3},
-        {"  peak memory", "Start/lumvex/iterations:1/manual_time",
+        {"  peak memory (own VmHWM)", "Start/lumvex/iterations:1/manual_time",
+         "Start/empty-window/iterations:1/manual_time", 1.2, "peak_kB"},
+        {"  peak memory (ru_maxrss, with the fork's)", "Start/lumvex/iterations:1/manual_time",
          "Start/empty-window/iterations:1/manual_time", 1.2, "maxrss_kB"},
         {"lumvex-render --png / gnuplot pngcairo", "Figure/lumvex-render/iterations:1/manual_time",
          "Figure/gnuplot/iterations:1/manual_time", 1.0},
