@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -1028,6 +1029,63 @@ TEST_F(Framework, ExitAndCloseAskTheCloseCheckAndDestroyingTheMainWindowEndsRun)
     EXPECT_EQ(App().MainWindow, nullptr);
 }
 
+// What Qt shows of a client area, pixel for pixel the framebuffer: from the
+// window's backing store on the screen (after a paint and after drawing
+// through GetDC outside a paint) and from a grab of the widget alone; with
+// and without a menu bar above the client area.
+void ExpectTheScreenShowsTheFramebuffer(ProbeWin* win) {
+    WindowElement* element = win->Element();
+    ASSERT_TRUE(element != nullptr && element->client);
+    auto shownOnScreen = [&] {
+        QWidget* top = element->frame->window();
+        const QPoint at = element->client->mapTo(top, QPoint(0, 0));
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+        return screen.copy(QRect(at, element->client->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto expected = [&] {
+        const Framebuffer& fb = Fb(win);
+        QImage image(fb.width(), fb.height(), QImage::Format_RGB32);
+        for (int y = 0; y < fb.height(); ++y)
+            for (int x = 0; x < fb.width(); ++x) {
+                const COLORREF c = fb.pixel(x, y);
+                image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+            }
+        return image;
+    };
+    const HBRUSH red = CreateSolidBrush(RGB(230, 20, 5));
+    const HBRUSH blue = CreateSolidBrush(RGB(10, 40, 250));
+    for (const auto& [brush, r] :
+         {std::pair{red, TRect{5, 5, 60, 40}}, std::pair{blue, TRect{100, 150, 290, 190}},
+          std::pair{red, TRect{280, 0, 300, 10}}}) {
+        HDC dc = GetDC(win->HWindow);
+        SelectObject(dc, brush);
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        ReleaseDC(win->HWindow, dc);
+        ProcessPendingEvents();
+        ASSERT_EQ(shownOnScreen(), expected()) << r.left << "," << r.top;
+    }
+    InvalidateRect(win->HWindow, nullptr, true);
+    UpdateWindow(win->HWindow);
+    ProcessPendingEvents();
+    EXPECT_EQ(shownOnScreen(), expected());
+    EXPECT_EQ(element->client->grab().toImage().convertToFormat(QImage::Format_RGB32), expected());
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
+TEST_F(Framework, TheScreenShowsTheFramebufferExactly) {
+    ExpectTheScreenShowsTheFramebuffer(Make("shown"));
+    RegisterMenuResource(kTestMenu);
+    std::unique_ptr<ProbeWin> win = std::make_unique<ProbeWin>(nullptr, "shown with a menu");
+    win->Attr.Menu = LoadMenu("TESTMENU");
+    ASSERT_TRUE(win->Create());
+    win->Show(sw_ShowNormal);
+    ProcessPendingEvents();
+    ASSERT_GT(win->Element()->client->y(), 0);
+    ExpectTheScreenShowsTheFramebuffer(win.get());
+}
+
 // --- Printing ---------------------------------------------------------------------------------
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -1122,6 +1180,27 @@ TEST_F(Printing, ACancelledPrintDialogPrintsNothingAndSaysNothing) {
     EXPECT_FALSE(printer.Print(win, &printout));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(win->paints, paints);
+}
+
+// Without its print module the program still runs: printing and the printer
+// set-up say in German that printing failed, and nothing is written.
+TEST_F(Printing, AMissingPrintModuleIsReportedAndNothingIsPrinted) {
+    ProbeWin* win = Make("print");
+    UsePrintModule("/nonexistent-lumvex-directory/lumvex-print.so");
+    TPrinter printer;
+    TWindowPrintout printout("Screendump", win);
+    PrintNextTo(path.string());
+    const bool printed = printer.Print(win, &printout);
+    CancelNextPrintDialog();
+    printer.Setup(win);
+    UsePrintModule("");
+    EXPECT_FALSE(printed);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(messages, std::vector<std::string>(2, "Der Druck ist fehlgeschlagen."));
+    // The module is found again, and the same printer object works.
+    PrintNextTo(path.string());
+    EXPECT_TRUE(printer.Print(win, &printout));
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 // --- Start-up -------------------------------------------------------------------------------

@@ -60,6 +60,9 @@ std::string DialogItemText(TDialog& dialog, std::int16_t id);
 void PrintNextTo(const std::string& pdfPath);
 // The next print or printer set-up dialog is cancelled by the person.
 void CancelNextPrintDialog();
+// Printers made from now on load the print module from `file` instead of
+// the one beside the program; an empty name restores that one.
+void UsePrintModule(const std::string& file);
 
 // While set, MessageBox and the framework's own messages call the hook
 // instead of showing a box; nullptr restores real boxes.

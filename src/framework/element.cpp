@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -147,6 +148,51 @@ TButton* DefaultButton(TWindow& window) {
     return nullptr;
 }
 
+// Copies `region` (client pixels) of `fb` straight into the image Qt's
+// raster engine paints, swapping red and blue (our words 0xFFBBGGRR become
+// Qt's 0xFFRRGGBB): pixel for pixel what drawing the framebuffer as an
+// RGBX8888 image gives, without Qt's generic blend (which spreads a large
+// area over a pool of threads). False, having drawn nothing, where the
+// target is not a plain unscaled 32-bit image; the caller then draws.
+bool CopyToBackingStore(QPainter& painter, const Framebuffer& fb, const QRegion& region) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster)
+        return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return false;
+    auto* target = static_cast<QImage*>(device);
+    const QImage::Format format = target->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        !target->isDetached() || target->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() != QTransform::TxNone && toDevice.type() != QTransform::TxTranslate)
+        return false;
+    const QPoint offset(int(toDevice.dx()), int(toDevice.dy()));
+    if (offset.x() != toDevice.dx() || offset.y() != toDevice.dy())
+        return false;
+    QRegion area = (region & QRect(0, 0, fb.width(), fb.height())).translated(offset);
+    area &= target->rect();
+    if (const QRegion clip = engine->systemClip(); !clip.isEmpty())
+        area &= clip;
+    const std::size_t stride = std::size_t(target->bytesPerLine());
+    uchar* bits = target->bits(); // detached: writes where the engine paints
+    for (const QRect& r : area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const std::uint32_t* from =
+                fb.data() + std::size_t(y - offset.y()) * fb.width() + (r.left() - offset.x());
+            auto* to = reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride) + r.left();
+            for (int x = 0; x < r.width(); ++x) {
+                const std::uint32_t p = from[x];
+                to[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // --- Widgets ----------------------------------------------------------------------
@@ -172,10 +218,12 @@ void ClientView::paintEvent(QPaintEvent* ev) {
     const Framebuffer& fb = element->fb;
     if (fb.width() == 0 || fb.height() == 0)
         return;
+    QPainter painter(this);
+    if (CopyToBackingStore(painter, fb, ev->region()))
+        return;
     // The framebuffer's words 0xFFBBGGRR are RGBX bytes: shown without a copy.
     const QImage image(reinterpret_cast<const uchar*>(fb.data()), fb.width(), fb.height(),
                        fb.bytesPerLine(), QImage::Format_RGBX8888);
-    QPainter painter(this);
     const QRect area = ev->rect();
     painter.drawImage(area.topLeft(), image, area);
 }

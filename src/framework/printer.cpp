@@ -1,50 +1,62 @@
-// Printing through Qt's print system. A page is painted by our own surface
-// into a framebuffer at the printer's resolution (at most 300 dpi), scaled
-// so that the printout's extent fits the printable page, and then placed on
-// the page with QPainter.
+// Printing. A page is painted by our own surface into a framebuffer at the
+// printer's resolution (at most 300 dpi), scaled so that the printout's
+// extent fits the printable page; the printer, its dialogs and placing the
+// page are the print module's (print_module.h), loaded on first use.
 #include "framework/printer.h"
 
-#include <QAbstractPrintDialog>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QPushButton>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "framework/automation.h"
 #include "framework/element.h"
+#include "framework/print_module.h"
 #include "framework/window.h"
 #include "surface/framebuffer.h"
 
-// The printer chosen by the person, made when it is first needed (asking
-// the print system takes a moment).
+// The print module's printer, made on the first print or printer set-up.
 struct PrinterState {
-    std::unique_ptr<QPrinter> printer;
-
-    QPrinter& Printer() {
-        if (!printer) {
-            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            if (QPrinterInfo::availablePrinterNames().isEmpty())
-                printer->setOutputFormat(QPrinter::PdfFormat);
-        }
-        return *printer;
-    }
+    std::unique_ptr<fw::print::Printer> printer;
 };
 
 namespace {
 
-// Pages are painted at no more than this resolution: enough for paper,
-// small enough for the page's framebuffer.
-constexpr int kMaxRenderDpi = 300;
-
 constexpr const char* kCaption = "Drucken";
+
+std::string gModuleOverride; // UsePrintModule; empty: beside the program
+
+// The module's file: LUMVEX_PRINT_MODULE relative to the program's folder
+// (the same in the build tree and when installed).
+std::string ModulePath() {
+    if (!gModuleOverride.empty())
+        return gModuleOverride;
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return LUMVEX_PRINT_MODULE;
+    std::string path(exe, std::size_t(n));
+    path.erase(path.rfind('/') + 1);
+    return path + LUMVEX_PRINT_MODULE;
+}
+
+// The printer factory of the module at ModulePath(), loaded on first use and
+// kept loaded; nullptr while it cannot be loaded (tried again next time).
+fw::print::MakePrinterFunction PrinterFactory() {
+    static std::string loadedPath;
+    static fw::print::MakePrinterFunction factory = nullptr;
+    const std::string path = ModulePath();
+    if (factory == nullptr || path != loadedPath) {
+        factory = nullptr;
+        loadedPath = path;
+        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+            factory = reinterpret_cast<fw::print::MakePrinterFunction>(
+                dlsym(module, fw::print::kEntryPoint));
+    }
+    return factory;
+}
 
 QWidget* DialogParent(TWindow* window) {
     WindowElement* element = window != nullptr ? window->Element() : nullptr;
@@ -59,46 +71,24 @@ void Fail(TWindow* parent, const QString& text) {
     fw::ShowMessage(HandleOf(parent), text.toStdString(), kCaption, true);
 }
 
-// A PDF without a file name goes to the home folder, named after the job.
-// A name that is only a folder (Qt's print dialog proposes one when the
-// printer set-up is accepted before any job) gets the job's file in it.
-void ProposeFileName(QPrinter& printer) {
-    if (printer.outputFormat() != QPrinter::PdfFormat)
-        return;
-    const QString name = printer.outputFileName();
-    const QString file = printer.docName() + ".pdf";
-    if (name.isEmpty())
-        printer.setOutputFileName(QDir::home().filePath(file));
-    else if (name.endsWith(QLatin1Char('/')) || QFileInfo(name).isDir())
-        printer.setOutputFileName(QDir(name).filePath(file));
+// The printer of `state`, loading the module if needed; nullptr (after a
+// message) when the module cannot be loaded.
+fw::print::Printer* PrinterOf(PrinterState& state, TWindow* parent) {
+    if (!state.printer)
+        if (const fw::print::MakePrinterFunction make = PrinterFactory())
+            state.printer.reset(make());
+    if (!state.printer)
+        Fail(parent, QStringLiteral("Der Druck ist fehlgeschlagen."));
+    return state.printer.get();
 }
 
-// The print dialog; false if the person cancels it.
-bool AskPrinter(QPrinter& printer, TWindow* parent, const QString& title, const QString& okText) {
-    if (fw::TakeCancelPrintDialog())
-        return false;
-    QPrintDialog dialog(&printer, DialogParent(parent));
-    dialog.setWindowTitle(title);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    if (!okText.isEmpty())
-        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-                ok->setText(okText);
-    return dialog.exec() == QDialog::Accepted;
+void FreeFramebuffer(void* fb) {
+    delete static_cast<Framebuffer*>(fb);
 }
 
-// One page: the printout painted into a framebuffer of its extent fitted to
-// the printable area, then drawn onto the page at the printer's resolution.
-void PrintOnePage(QPainter& painter, const QPrinter& printer, TPrintout& printout, int page) {
-    const int deviceDpi = std::max(printer.resolution(), 1);
-    const int renderDpi = std::min(deviceDpi, kMaxRenderDpi);
-    const QRect printable = printer.pageLayout().paintRectPixels(renderDpi);
-    const int pageW = std::max(printable.width(), 1);
-    const int pageH = std::max(printable.height(), 1);
-
+// Page `page` of `printout` painted into a framebuffer of its extent fitted
+// to `pageW` x `pageH` pixels; the image owns the framebuffer.
+QImage RenderPage(TPrintout& printout, int page, int pageW, int pageH) {
     const TPoint extent = printout.PageExtent();
     long double scale = 1.0L;
     int imageW = pageW;
@@ -108,54 +98,35 @@ void PrintOnePage(QPainter& painter, const QPrinter& printer, TPrintout& printou
         imageW = std::clamp(int(std::nearbyint(extent.x * scale)), 1, pageW);
         imageH = std::clamp(int(std::nearbyint(extent.y * scale)), 1, pageH);
     }
-    Framebuffer fb(imageW, imageH, RGB(255, 255, 255));
-    const HDC dc = CreateDC(&fb, nullptr, scale);
+    auto fb = std::make_unique<Framebuffer>(imageW, imageH, RGB(255, 255, 255));
+    const HDC dc = CreateDC(fb.get(), nullptr, scale);
     const TPoint logicalPage{std::int16_t(std::min<long double>(pageW / scale, 32767)),
                              std::int16_t(std::min<long double>(pageH / scale, 32767))};
     printout.PrintPage(dc, page, logicalPage);
     DeleteDC(dc);
-
-    const QImage image(reinterpret_cast<const uchar*>(fb.data()), fb.width(), fb.height(),
-                       fb.bytesPerLine(), QImage::Format_RGBX8888);
-    const qreal toDevice = qreal(deviceDpi) / renderDpi;
-    painter.drawImage(QRectF(0, 0, imageW * toDevice, imageH * toDevice), image);
+    Framebuffer* pixels = fb.release();
+    return QImage(reinterpret_cast<const uchar*>(pixels->data()), pixels->width(), pixels->height(),
+                  pixels->bytesPerLine(), QImage::Format_RGBX8888, FreeFramebuffer, pixels);
 }
 
-// Prints every page of `printout`; reports a failure in a message box.
-bool PrintPages(QPrinter& printer, TPrintout& printout, TWindow* parent) {
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    if (!toFile && !printer.isValid()) {
-        Fail(parent, QStringLiteral("Der Drucker \u201E%1\u201C ist nicht erreichbar. "
-                                    "Es wurde nichts gedruckt.")
-                         .arg(printer.printerName()));
-        return false;
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        Fail(parent, toFile ? QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben "
-                                             "werden. Es wurde nichts gedruckt.")
-                                  .arg(printer.outputFileName())
-                            : QStringLiteral("Der Druckauftrag f\u00FCr \u201E%1\u201C kann nicht "
-                                             "begonnen werden. Es wurde nichts gedruckt.")
-                                  .arg(printer.printerName()));
-        return false;
-    }
-    // Line art: JPEG would blur it.
-    painter.setRenderHint(QPainter::LosslessImageRendering);
-    for (int page = 1;; ++page) {
-        PrintOnePage(painter, printer, printout, page);
-        if (!printout.HasNextPage(page))
-            break;
-        printer.newPage();
-    }
-    if (!painter.end()) {
-        Fail(parent, QStringLiteral("Der Druck ist fehlgeschlagen."));
-        return false;
-    }
-    return true;
+// The module's view of a job printing `printout`.
+fw::print::Job JobOf(TWindow* parent, TPrintout& printout) {
+    fw::print::Job job;
+    job.name = fw::FromAnsi(printout.Title);
+    job.parent = DialogParent(parent);
+    job.renderPage = [&printout](int page, int w, int h) {
+        return RenderPage(printout, page, w, h);
+    };
+    job.hasNextPage = [&printout](int page) { return printout.HasNextPage(page); };
+    job.fail = [parent](const QString& text) { Fail(parent, text); };
+    return job;
 }
 
 } // namespace
+
+void UsePrintModule(const std::string& file) {
+    gModuleOverride = file;
+}
 
 // --- TPrintout --------------------------------------------------------------------------
 
@@ -190,28 +161,22 @@ TPrinter::TPrinter() : state(std::make_unique<PrinterState>()) {}
 TPrinter::~TPrinter() = default;
 
 void TPrinter::Setup(TWindow* AParent) {
-    QPrinter& printer = state->Printer();
-    AskPrinter(printer, AParent, QStringLiteral("Druckereinrichtung"), QStringLiteral("OK"));
+    const bool cancelled = fw::TakeCancelPrintDialog();
+    if (fw::print::Printer* printer = PrinterOf(*state, AParent))
+        printer->Setup(DialogParent(AParent), cancelled);
 }
 
 bool TPrinter::Print(TWindow* AParent, TPrintout* Printout) {
     if (Printout == nullptr)
         return false;
-    const QString job = fw::FromAnsi(Printout->Title);
     std::string pdfPath;
-    if (fw::TakePrintTarget(pdfPath)) {
-        QPrinter pdf(QPrinter::HighResolution);
-        pdf.setOutputFormat(QPrinter::PdfFormat);
-        pdf.setOutputFileName(QString::fromStdString(pdfPath));
-        if (state->printer)
-            pdf.setPageLayout(state->printer->pageLayout());
-        pdf.setDocName(job);
-        return PrintPages(pdf, *Printout, AParent);
-    }
-    QPrinter& printer = state->Printer();
-    printer.setDocName(job);
-    ProposeFileName(printer);
-    if (!AskPrinter(printer, AParent, QStringLiteral("Drucken"), QString()))
+    const bool toPdf = fw::TakePrintTarget(pdfPath);
+    const bool cancelled = !toPdf && fw::TakeCancelPrintDialog();
+    fw::print::Printer* printer = PrinterOf(*state, AParent);
+    if (printer == nullptr)
         return false;
-    return PrintPages(printer, *Printout, AParent);
+    const fw::print::Job job = JobOf(AParent, *Printout);
+    if (toPdf)
+        return printer->PrintToPdf(job, QString::fromStdString(pdfPath));
+    return printer->Print(job, cancelled);
 }

@@ -1,0 +1,51 @@
+// The half of printing that needs Qt's print support (the printer, its
+// dialogs, the page painter). It is built as a module of its own that the
+// framework loads on the first print or printer set-up, so that a start
+// maps no print library. Private to the framework: the module and the
+// framework are built together, from the same compiler and Qt.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace fw::print {
+
+// One print job as the module sees it: everything that needs the program's
+// own drawing or messages comes back through these calls.
+struct Job {
+    QString name;              // the job's document name
+    QWidget* parent = nullptr; // owner of the dialogs; may be null
+    // Page `page` (1-based) fitted into at most `width` x `height` pixels
+    // (the printable area at the render resolution); the image's size is
+    // what the page shows.
+    std::function<QImage(int page, int width, int height)> renderPage;
+    std::function<bool(int page)> hasNextPage;
+    // Shows a failure to the person (German text).
+    std::function<void(const QString& text)> fail;
+};
+
+// The printer chosen by the person and its dialogs.
+class Printer {
+public:
+    virtual ~Printer() = default;
+    // The printer selection dialog (not shown when `cancelled`, as if the
+    // person cancelled it); the choice is kept for later jobs.
+    virtual void Setup(QWidget* parent, bool cancelled) = 0;
+    // The print dialog (not shown when `cancelled`), then the pages.
+    // Returns whether the job was printed.
+    virtual bool Print(const Job& job, bool cancelled) = 0;
+    // No dialog: the pages go to the PDF file `path`, on the page layout of
+    // the chosen printer when there is one.
+    virtual bool PrintToPdf(const Job& job, const QString& path) = 0;
+};
+
+// The module's one entry point: a new printer object, owned by the caller.
+using MakePrinterFunction = Printer* (*)();
+constexpr const char* kEntryPoint = "lumvex_make_printer";
+
+} // namespace fw::print
