@@ -8,8 +8,8 @@
 // read-out use xBild/yBild between two set-ups.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "surface/gdi.h"
@@ -25,21 +25,32 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 constexpr long double kMappedLimit = 32766.0L;
 
 // u clamped to [-kMappedLimit, kMappedLimit] (NaN to -kMappedLimit), then
-// rounded to the nearest integer, halves to even, as std::nearbyint in the
-// default rounding mode. Adding 1.5 * 2^63 leaves no fraction bits in the
-// 64-bit mantissa, so the addition itself rounds (nearest, halves to even)
-// and the mantissa's low 16 bits are the integer in two's complement. This
-// needs neither a library call nor a switch of the x87 control word (which a
-// cast to an integer makes): it is how every point of a paint is mapped.
+// rounded to the nearest integer, halves to even, exactly as std::nearbyint
+// (both round in the current mode, nearest-even unless a program changes
+// it). Rounding first and clamping after gives the same, as the limits are
+// integers. It is how every point of a paint is mapped, so on x87 one
+// `fist` rounds to a 32-bit integer: no library call, no switch of the
+// control word (which a cast to an integer makes) and no compare of reals
+// on the common path. A value beyond 32-bit range or NaN gives the x87's
+// "integer indefinite" (INT32_MIN) and sets its invalid flag (masked, as
+// always in this program); the slow path sorts those out.
 inline std::int16_t ToPixel(long double u) {
+    constexpr std::int32_t kLimit = 32766;
+    static_assert(kLimit == kMappedLimit);
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    std::int32_t rounded;
+    // "t": u on top of the x87 stack; fist leaves it there.
+    asm("fistl %0" : "=m"(rounded) : "t"(u));
+    if (std::uint32_t(rounded) + std::uint32_t(kLimit) <= std::uint32_t(2 * kLimit))
+        return static_cast<std::int16_t>(rounded);
+    return static_cast<std::int16_t>(u > kMappedLimit ? kLimit : -kLimit);
+#else
     if (u > kMappedLimit)
         u = kMappedLimit;
     else if (!(u >= -kMappedLimit))
         u = -kMappedLimit;
-    const long double shifted = u + 0x1.8p63L;
-    std::uint64_t mantissa = 0;
-    std::memcpy(&mantissa, &shifted, sizeof mantissa);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(mantissa));
+    return static_cast<std::int16_t>(std::nearbyint(u));
+#endif
 }
 
 // Capacity of a scale number as drawn, in characters (without terminator).
