@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
+// Runs up to this many words are written by plain stores (a multiple of 4).
+constexpr std::size_t kStoredRun = 1024;
+
 } // namespace
 
 void FillWords(std::uint32_t* words, std::size_t count, std::uint32_t word) {
@@ -17,9 +20,24 @@ void FillWords(std::uint32_t* words, std::size_t count, std::uint32_t word) {
         std::memset(words, byte, count * sizeof *words);
         return;
     }
-    std::size_t done = std::min<std::size_t>(count, 16);
-    for (std::size_t i = 0; i < done; ++i)
-        words[i] = word;
+    if (count < 4) {
+        for (std::size_t i = 0; i < count; ++i)
+            words[i] = word;
+        return;
+    }
+    // Runs up to a few rows of a figure: 16-byte stores, the last one
+    // overlapping the end, without calls.
+    const std::uint32_t block[4] = {word, word, word, word};
+    if (count <= kStoredRun) {
+        for (std::size_t i = 0; i + 4 < count; i += 4)
+            std::memcpy(words + i, block, sizeof block);
+        std::memcpy(words + count - 4, block, sizeof block);
+        return;
+    }
+    // Longer runs: a block copied onwards in doubling steps (memcpy speed).
+    std::size_t done = kStoredRun;
+    for (std::size_t i = 0; i < done; i += 4)
+        std::memcpy(words + i, block, sizeof block);
     while (done < count) {
         std::size_t block = std::min(done, count - done);
         std::memcpy(words + done, words, block * sizeof *words);

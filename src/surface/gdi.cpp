@@ -330,6 +330,22 @@ std::vector<DevicePoint>& pointScratch() {
     return points;
 }
 
+// The device points of `count` logical points, in a buffer kept between
+// calls (valid until the next call).
+const std::vector<DevicePoint>& devicePoints(const ContextObject& dc, const TPoint* points,
+                                             int count) {
+    std::vector<DevicePoint>& device = pointScratch();
+    device.resize(std::size_t(count));
+    if (dc.unitScale) {
+        for (std::size_t i = 0; i < device.size(); ++i)
+            device[i] = {points[i].x, points[i].y};
+    } else {
+        for (std::size_t i = 0; i < device.size(); ++i)
+            device[i] = toDevice(dc, points[i].x, points[i].y);
+    }
+    return device;
+}
+
 void strokeLine(ContextObject& dc, DevicePoint from, DevicePoint to) {
     const PenObject& pen = selectedPen(dc);
     Rasteriser raster(*dc.target);
@@ -532,22 +548,16 @@ bool Polyline(HDC handle, const TPoint* points, std::int16_t count) {
     if (dc->target == nullptr)
         return true;
     const PenObject& pen = selectedPen(*dc);
-    int width = devicePenWidth(*dc, pen);
+    const int width = devicePenWidth(*dc, pen);
+    const Ink ink = penInk(*dc, pen);
+    const std::vector<DevicePoint>& device = devicePoints(*dc, points, count);
     Rasteriser raster(*dc->target);
     if (width == 1) {
-        DevicePoint from = toDevice(*dc, points[0].x, points[0].y);
-        for (int i = 1; i < count; ++i) {
-            DevicePoint to = toDevice(*dc, points[i].x, points[i].y);
-            raster.thinLine(from, to, penInk(*dc, pen));
-            from = to;
-        }
+        for (std::size_t i = 1; i < device.size(); ++i)
+            raster.thinLine(device[i - 1], device[i], ink);
         return true;
     }
-    std::vector<DevicePoint>& device = pointScratch();
-    device.clear();
-    for (int i = 0; i < count; ++i)
-        device.push_back(toDevice(*dc, points[i].x, points[i].y));
-    raster.wideStroke(device.data(), device.size(), width, penInk(*dc, pen));
+    raster.wideStroke(device.data(), device.size(), width, ink);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -35,15 +36,42 @@ template <bool Invert> inline void applyInk(std::uint32_t& pixel, std::uint32_t 
         pixel = word;
 }
 
+// Writes `word` into `count` (1..16) words at `run` by two stores of one
+// size that overlap in the middle: the span of a stroke, mostly 2 to 4
+// pixels, then costs no loop whose end depends on its length.
+inline void copyShortRun(std::uint32_t* run, int count, std::uint32_t word) {
+    const std::uint32_t block[4] = {word, word, word, word};
+    if (count >= 4) {
+        if (count > 8) {
+            std::memcpy(run + 4, block, sizeof block);
+            std::memcpy(run + count - 8, block, sizeof block);
+        }
+        std::memcpy(run, block, sizeof block);
+        std::memcpy(run + count - 4, block, sizeof block);
+    } else if (count >= 2) {
+        std::memcpy(run, block, 2 * sizeof word);
+        std::memcpy(run + count - 2, block, 2 * sizeof word);
+    } else {
+        run[0] = word;
+    }
+}
+
+// Writes `word` into `count` words at `run` (none if count <= 0).
+inline void copyRun(std::uint32_t* run, int count, std::uint32_t word) {
+    if (count <= 16) {
+        if (count > 0)
+            copyShortRun(run, count, word);
+    } else {
+        FillWords(run, std::size_t(count), word);
+    }
+}
+
 template <bool Invert> void applyInkRun(std::uint32_t* row, int count, std::uint32_t word) {
     if constexpr (Invert) {
         for (int i = 0; i < count; ++i)
             row[i] ^= word;
-    } else if (count <= 16) {
-        for (int i = 0; i < count; ++i)
-            row[i] = word;
     } else {
-        FillWords(row, std::size_t(count), word);
+        copyRun(row, count, word);
     }
 }
 
@@ -72,6 +100,23 @@ inline void addSpan(std::vector<Span>& out, int y, int x0, int x1) {
     }
     out.push_back({y, x0, x1});
 }
+
+// The box [left, right) x [top, bottom) a stroke's spans covered; empty
+// (left >= right) until widened.
+struct SpanBox {
+    int left = std::numeric_limits<int>::max();
+    int top = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    int bottom = std::numeric_limits<int>::min();
+
+    bool empty() const { return left >= right || top >= bottom; }
+    void widen(int l, int t, int r, int b) {
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    }
+};
 
 inline std::int64_t floorToInt(double v) {
     auto t = std::int64_t(v);
@@ -238,9 +283,15 @@ public:
                 if (dx != 0 || dy != 0)
                     collectCapsuleSpans({0, 0}, {dx, dy}, tip, unclipped, one_);
                 range.begin = std::uint32_t(spans_.size());
-                for (const Span& s : one_)
+                SpanBox box;
+                for (const Span& s : one_) {
                     spans_.push_back({std::int8_t(s.y), std::int8_t(s.x0), std::int8_t(s.x1)});
+                    box.widen(s.x0, s.y, s.x1, s.y + 1);
+                }
                 range.end = std::uint32_t(spans_.size());
+                if (!box.empty())
+                    range.box = {std::int8_t(box.left), std::int8_t(box.top),
+                                 std::int8_t(box.right), std::int8_t(box.bottom)};
             }
     }
     static bool covers(std::int64_t dx, std::int64_t dy) {
@@ -263,10 +314,41 @@ public:
         }
     }
 
+    // Writes the capsule from a to a + (dx, dy) (covers() must hold) as
+    // `word` straight into `pixels` (rows `stride` words apart) and widens
+    // `box` by it, if the whole capsule lies inside `clip`; otherwise
+    // writes nothing and returns false. A copying ink's fast path: one
+    // check per segment instead of one per span.
+    bool copyInside(DevicePoint a, std::int64_t dx, std::int64_t dy, const ClipBox& clip,
+                    std::uint32_t* pixels, int stride, std::uint32_t word, SpanBox& box) const {
+        const Range& range = ranges_[index(int(dx), int(dy))];
+        std::int64_t left = a.x + range.box.left, right = a.x + range.box.right;
+        std::int64_t top = a.y + range.box.top, bottom = a.y + range.box.bottom;
+        if (left < clip.left || top < clip.top || right > clip.right + 1 ||
+            bottom > clip.bottom + 1)
+            return false;
+        const std::ptrdiff_t origin = std::ptrdiff_t(a.y) * stride + std::ptrdiff_t(a.x);
+        for (std::uint32_t i = range.begin; i < range.end; ++i) {
+            const ShortSpan& s = spans_[i];
+            copyRun(pixels + (origin + std::ptrdiff_t(s.y) * stride + s.x0), s.x1 - s.x0, word);
+        }
+        box.widen(int(left), int(top), int(right), int(bottom));
+        return true;
+    }
+
 private:
+    // The box of a capsule's spans relative to the segment's start:
+    // columns [left, right), rows [top, bottom).
+    struct ShortBox {
+        std::int8_t left = 0;
+        std::int8_t top = 0;
+        std::int8_t right = 0;
+        std::int8_t bottom = 0;
+    };
     struct Range {
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
+        ShortBox box;
     };
     static std::size_t index(int dx, int dy) {
         return std::size_t((dy + kReach) * (2 * kReach + 1) + dx + kReach);
@@ -357,28 +439,15 @@ void sortByStart(Span* begin, Span* end) {
     }
 }
 
-// The box [left, right) x [top, bottom) a stroke's spans covered.
-struct SpanBox {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
-
-// Writes the spans in the order collected: for a copying ink, where a pixel
-// met twice gets the same word twice.
-SpanBox fillSpansAsCollected(const std::vector<Span>& spans, std::uint32_t* pixels, int width,
-                             std::uint32_t word) {
-    SpanBox box{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0};
+// Writes the spans in the order collected and widens `box` by them: for a
+// copying ink, where a pixel met twice gets the same word twice.
+void fillSpansAsCollected(const std::vector<Span>& spans, std::uint32_t* pixels, int width,
+                          std::uint32_t word, SpanBox& box) {
     for (const Span& s : spans) {
         applyInkRun<false>(pixels + std::size_t(s.y) * std::size_t(width) + s.x0, s.x1 - s.x0,
                            word);
-        box.left = std::min(box.left, s.x0);
-        box.top = std::min(box.top, s.y);
-        box.right = std::max(box.right, s.x1);
-        box.bottom = std::max(box.bottom, s.y + 1);
+        box.widen(s.x0, s.y, s.x1, s.y + 1);
     }
-    return box;
 }
 
 // XORs the row-sorted spans of `scratch` in rows firstRow..lastRow into a
@@ -408,6 +477,37 @@ SpanBox fillSortedSpans(StrokeScratch& scratch, int firstRow, int lastRow, std::
         box.right = std::max(box.right, runEnd);
     }
     return box;
+}
+
+// Merges the spans of `scratch` row by row and XORs them into a buffer
+// `width` x `height`, so that each pixel changes once; the box they covered.
+SpanBox fillMergedSpans(StrokeScratch& scratch, std::uint32_t* pixels, int width, int height,
+                        std::uint32_t word) {
+    int firstRow = height, lastRow = -1;
+    for (const Span& s : scratch.spans) {
+        firstRow = std::min(firstRow, s.y);
+        lastRow = std::max(lastRow, s.y);
+    }
+    sortSpansByRow(scratch.spans, firstRow, lastRow, scratch.rowStart, scratch.byRow);
+    return fillSortedSpans(scratch, firstRow, lastRow, pixels, width, word);
+}
+
+// Makes the tip of a pen `width` pixels wide current in `scratch`; its
+// table of short capsules (built on first use), or null for a width
+// without one.
+const CapsuleTable* prepareStroke(StrokeScratch& scratch, int width) {
+    if (scratch.tipWidth != width) {
+        scratch.tip.build(width);
+        scratch.tipWidth = width;
+    }
+    if (width < 2 || width - 2 >= kTabledWidths)
+        return nullptr;
+    std::size_t t = std::size_t(width - 2);
+    if (!scratch.tableBuilt[t]) {
+        scratch.tables[t].build(scratch.tip);
+        scratch.tableBuilt[t] = true;
+    }
+    return &scratch.tables[t];
 }
 
 std::int64_t clampToInt(std::int64_t v) {
@@ -609,22 +709,15 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
     if (count == 0 || width < 1 || width_ == 0 || height_ == 0)
         return;
     StrokeScratch& scratch = strokeScratch();
-    if (scratch.tipWidth != width) {
-        scratch.tip.build(width);
-        scratch.tipWidth = width;
-    }
+    const CapsuleTable* table = prepareStroke(scratch, width);
     // The shape is the union of the capsules of the segments (a lone tip
-    // if no segment has a length); its spans are merged row by row below.
-    const CapsuleTable* table = nullptr;
-    if (width >= 2 && width - 2 < kTabledWidths) {
-        std::size_t t = std::size_t(width - 2);
-        if (!scratch.tableBuilt[t]) {
-            scratch.tables[t].build(scratch.tip);
-            scratch.tableBuilt[t] = true;
-        }
-        table = &scratch.tables[t];
-    }
-    ClipBox clip{0, 0, width_ - 1, height_ - 1};
+    // if no segment has a length). A copy writes the same word however
+    // often a pixel is met: short capsules wholly inside the buffer go
+    // straight to the pixels, the other spans are written as collected.
+    // NOT-XOR must change every pixel once: its spans are merged row by row.
+    const ClipBox clip{0, 0, width_ - 1, height_ - 1};
+    const std::uint32_t word = inkWord(ink);
+    SpanBox box;
     scratch.spans.clear();
     bool moved = false;
     for (std::size_t i = 1; i < count; ++i) {
@@ -632,34 +725,23 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
         std::int64_t dx = b.x - a.x, dy = b.y - a.y;
         if (dx == 0 && dy == 0)
             continue;
-        if (table != nullptr && CapsuleTable::covers(dx, dy))
-            table->collect(a, dx, dy, clip, scratch.spans);
-        else
-            collectCapsuleSpans(a, b, scratch.tip, clip, scratch.spans);
         moved = true;
+        if (table != nullptr && CapsuleTable::covers(dx, dy)) {
+            if (!ink.invertMix && table->copyInside(a, dx, dy, clip, pixels_, width_, word, box))
+                continue;
+            table->collect(a, dx, dy, clip, scratch.spans);
+        } else {
+            collectCapsuleSpans(a, b, scratch.tip, clip, scratch.spans);
+        }
     }
     if (!moved)
         collectTipSpans(points[0], scratch.tip, width_, height_, scratch.spans);
-    if (scratch.spans.empty())
-        return;
-
-    std::uint32_t word = inkWord(ink);
-    if (!ink.invertMix) {
-        // A copy writes the same word however often a pixel is met, so the
-        // spans go straight to the pixels, without sorting and merging.
-        SpanBox box = fillSpansAsCollected(scratch.spans, pixels_, width_, word);
+    if (!ink.invertMix)
+        fillSpansAsCollected(scratch.spans, pixels_, width_, word, box);
+    else if (!scratch.spans.empty())
+        box = fillMergedSpans(scratch, pixels_, width_, height_, word);
+    if (!box.empty())
         touch(box.left, box.top, box.right, box.bottom);
-        return;
-    }
-    // NOT-XOR must change every pixel once: the spans are merged row by row.
-    int firstRow = height_, lastRow = -1;
-    for (const Span& s : scratch.spans) {
-        firstRow = std::min(firstRow, s.y);
-        lastRow = std::max(lastRow, s.y);
-    }
-    sortSpansByRow(scratch.spans, firstRow, lastRow, scratch.rowStart, scratch.byRow);
-    SpanBox box = fillSortedSpans(scratch, firstRow, lastRow, pixels_, width_, word);
-    touch(box.left, box.top, box.right, box.bottom);
 }
 
 void Rasteriser::fillBox(std::int64_t left, std::int64_t top, std::int64_t right,
