@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -1005,6 +1007,37 @@ TEST_F(Framework, TheMenuBarOverflowArrowIsQtsOwnIcon) {
     for (const QSize size : {QSize(8, 5), QSize(16, 10), QSize(32, 20), QSize(12, 12)})
         EXPECT_EQ(ours.pixmap(size).toImage(), qts.pixmap(size).toImage())
             << size.width() << " x " << size.height();
+}
+
+// The arrow is read only once it is needed, and then shown: a menu bar too
+// narrow for its items draws Qt's own icon on its overflow button.
+TEST_F(Framework, ANarrowMenuBarShowsTheOverflowArrow) {
+    RegisterMenuResource(kTestMenu);
+    auto win = std::make_unique<ProbeWin>(nullptr, "narrow menu");
+    win->Attr.Menu = LoadMenu("TESTMENU");
+    ASSERT_TRUE(win->Create());
+    win->Show(sw_ShowNormal);
+    SetClientSize(win->HWindow, 30, 50);
+    ProcessPendingEvents();
+    QMenuBar* bar = win->Element()->menuBar.data();
+    ASSERT_NE(bar, nullptr);
+    auto* arrow = bar->findChild<QToolButton*>();
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_TRUE(arrow->isVisible());
+    const QStyle* style = QApplication::style();
+    const auto* proxy = qobject_cast<const QProxyStyle*>(style);
+    std::unique_ptr<QStyle> qtStyle(
+        QStyleFactory::create(proxy != nullptr ? proxy->baseStyle()->name() : style->name()));
+    ASSERT_NE(qtStyle, nullptr);
+    const QIcon qts = qtStyle->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    const QSize size = arrow->iconSize();
+    EXPECT_EQ(arrow->icon().pixmap(size).toImage(), qts.pixmap(size).toImage());
+    // What the button draws is what it draws with Qt's own icon.
+    const QIcon ours = arrow->icon();
+    const QImage shown = arrow->grab().toImage();
+    arrow->setIcon(qts);
+    EXPECT_EQ(shown, arrow->grab().toImage());
+    arrow->setIcon(ours);
 }
 
 TEST_F(Framework, ExitAndCloseAskTheCloseCheckAndDestroyingTheMainWindowEndsRun) {

@@ -20,6 +20,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/controls.h"
 #include "surface/codepage.h"
 #include "surface/recorder.h"
@@ -148,6 +152,27 @@ TButton* DefaultButton(TWindow& window) {
     return nullptr;
 }
 
+// Writes `count` words of `from` to `to` with their lowest and third bytes
+// exchanged (0xAABBGGRR <-> 0xAARRGGBB); four at a time where SSE2 is there.
+void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i green = _mm_set1_epi32(int(0xFF00FF00u));
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i rb = _mm_and_si128(p, redBlue);
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_or_si128(_mm_and_si128(p, green), swapped));
+    }
+#endif
+    for (; x < count; ++x) {
+        const std::uint32_t p = from[x];
+        to[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+    }
+}
+
 // Copies `region` (client pixels) of `fb` straight into the image Qt's
 // raster engine paints, swapping red and blue (our words 0xFFBBGGRR become
 // Qt's 0xFFRRGGBB): pixel for pixel what drawing the framebuffer as an
@@ -184,10 +209,7 @@ bool CopyToBackingStore(QPainter& painter, const Framebuffer& fb, const QRegion&
             const std::uint32_t* from =
                 fb.data() + std::size_t(y - offset.y()) * fb.width() + (r.left() - offset.x());
             auto* to = reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride) + r.left();
-            for (int x = 0; x < r.width(); ++x) {
-                const std::uint32_t p = from[x];
-                to[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-            }
+            SwapRedBlue(from, to, r.width());
         }
     }
     return true;
