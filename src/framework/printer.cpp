@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 
 #include "framework/automation.h"
@@ -54,6 +55,8 @@ fw::print::MakePrinterFunction PrinterFactory() {
         if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
             factory = reinterpret_cast<fw::print::MakePrinterFunction>(
                 dlsym(module, fw::print::kEntryPoint));
+        if (factory == nullptr) // the person is told in German; this is for whoever installs
+            std::fprintf(stderr, "Druckmodul nicht ladbar: %s\n", dlerror());
     }
     return factory;
 }
