@@ -75,10 +75,6 @@ template <bool Invert> void applyInkRun(std::uint32_t* row, int count, std::uint
     }
 }
 
-// Adds columns [x0, x1) of row y to a stroke's spans. A span of the same
-// row among the last few that overlaps or touches it is widened instead:
-// consecutive segments of a curve cover the same rows, so this keeps the
-// list (and the sorting after it) short without changing the union.
 // Columns left..right and rows top..bottom (inclusive) that spans may use.
 struct ClipBox {
     std::int64_t left;
@@ -87,6 +83,10 @@ struct ClipBox {
     std::int64_t bottom;
 };
 
+// Adds columns [x0, x1) of row y to a stroke's spans. A span of the same
+// row among the last few that overlaps or touches it is widened instead:
+// consecutive segments of a curve cover the same rows, so this keeps the
+// list (and the sorting after it) short without changing the union.
 inline void addSpan(std::vector<Span>& out, int y, int x0, int x1) {
     constexpr std::size_t kWindow = 4;
     std::size_t n = out.size(), stop = n > kWindow ? n - kWindow : 0;
@@ -116,6 +116,14 @@ struct SpanBox {
         right = std::max(right, r);
         bottom = std::max(bottom, b);
     }
+};
+
+// Where the spans of a stroke go, one call per span (columns [x0, x1) of
+// row y, inside the buffer): into a list for merging (this one), or
+// straight into the pixels (SpanWriter).
+struct SpanList {
+    std::vector<Span>& spans;
+    void operator()(int y, int x0, int x1) { addSpan(spans, y, x0, x1); }
 };
 
 inline std::int64_t floorToInt(double v) {
@@ -189,13 +197,14 @@ private:
     std::vector<Offsets> offsets_;
 };
 
-// Appends the spans of one capsule: the pixels whose centres lie within the
-// pen's radius of the segment from a to b, round tips included. A capsule
-// is convex, so each row holds one span: the hull of the band (the part
-// that projects onto the segment) and the two tips. Clipped to the
-// columns and rows of `clip` (inclusive); a and b must differ.
+// Hands `out` the spans of one capsule: the pixels whose centres lie
+// within the pen's radius of the segment from a to b, round tips included.
+// A capsule is convex, so each row holds one span: the hull of the band
+// (the part that projects onto the segment) and the two tips. Clipped to
+// the columns and rows of `clip` (inclusive); a and b must differ.
+template <class Sink>
 void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const ClipBox& clip,
-                         std::vector<Span>& out) {
+                         Sink&& out) {
     double r = tip.radius();
     double ax = double(a.x) + tip.shift(), ay = double(a.y) + tip.shift();
     double dx = double(b.x - a.x), dy = double(b.y - a.y);
@@ -261,7 +270,7 @@ void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const 
         left = std::max<std::int64_t>(left, clip.left);
         right = std::min<std::int64_t>(right, clip.right);
         if (left <= right)
-            addSpan(out, int(row), int(left), int(right) + 1);
+            out(int(row), int(left), int(right) + 1);
     }
 }
 
@@ -281,7 +290,7 @@ public:
                 // Each capsule on its own, so that none merges into the last.
                 one_.clear();
                 if (dx != 0 || dy != 0)
-                    collectCapsuleSpans({0, 0}, {dx, dy}, tip, unclipped, one_);
+                    collectCapsuleSpans({0, 0}, {dx, dy}, tip, unclipped, SpanList{one_});
                 range.begin = std::uint32_t(spans_.size());
                 SpanBox box;
                 for (const Span& s : one_) {
@@ -297,10 +306,11 @@ public:
     static bool covers(std::int64_t dx, std::int64_t dy) {
         return dx >= -kReach && dx <= kReach && dy >= -kReach && dy <= kReach;
     }
-    // Appends the capsule from a to a + (dx, dy) (covers() must hold),
-    // clipped to `clip`.
+    // Hands `out` the spans of the capsule from a to a + (dx, dy)
+    // (covers() must hold), clipped to `clip`.
+    template <class Sink>
     void collect(DevicePoint a, std::int64_t dx, std::int64_t dy, const ClipBox& clip,
-                 std::vector<Span>& out) const {
+                 Sink&& out) const {
         const Range& range = ranges_[index(int(dx), int(dy))];
         for (std::uint32_t i = range.begin; i < range.end; ++i) {
             const ShortSpan& s = spans_[i];
@@ -310,7 +320,7 @@ public:
             std::int64_t left = std::max<std::int64_t>(a.x + s.x0, clip.left);
             std::int64_t right = std::min<std::int64_t>(a.x + s.x1 - 1, clip.right);
             if (left <= right)
-                addSpan(out, int(row), int(left), int(right) + 1);
+                out(int(row), int(left), int(right) + 1);
         }
     }
 
@@ -365,19 +375,44 @@ private:
     std::array<Range, (2 * kReach + 1) * (2 * kReach + 1)> ranges_{};
 };
 
-// A lone tip: the pixels within the radius of one point.
-void collectTipSpans(DevicePoint p, const PenTip& tip, int width, int height,
-                     std::vector<Span>& out) {
-    std::int64_t first = std::max<std::int64_t>(p.y + tip.above(), 0);
-    std::int64_t last = std::min<std::int64_t>(p.y + tip.below(), height - 1);
+// Writes each span as a copying ink and widens `box` by it: a pixel met
+// twice gets the same word twice, so a copy needs no list.
+struct SpanWriter {
+    std::uint32_t* pixels;
+    int width;
+    std::uint32_t word;
+    SpanBox& box;
+    void operator()(int y, int x0, int x1) {
+        copyRun(pixels + std::size_t(y) * std::size_t(width) + x0, x1 - x0, word);
+        box.widen(x0, y, x1, y + 1);
+    }
+};
+
+// Lets a sink take a whole short capsule at once: a list takes it span by
+// span (false), a writer straight from the table when it lies inside the
+// buffer.
+inline bool takeWholeCapsule(SpanList&, const CapsuleTable&, DevicePoint, std::int64_t,
+                             std::int64_t, const ClipBox&) {
+    return false;
+}
+inline bool takeWholeCapsule(SpanWriter& out, const CapsuleTable& table, DevicePoint a,
+                             std::int64_t dx, std::int64_t dy, const ClipBox& clip) {
+    return table.copyInside(a, dx, dy, clip, out.pixels, out.width, out.word, out.box);
+}
+
+// Hands `out` a lone tip: the pixels within the radius of one point.
+template <class Sink>
+void collectTipSpans(DevicePoint p, const PenTip& tip, const ClipBox& clip, Sink&& out) {
+    std::int64_t first = std::max<std::int64_t>(p.y + tip.above(), clip.top);
+    std::int64_t last = std::min<std::int64_t>(p.y + tip.below(), clip.bottom);
     for (std::int64_t row = first; row <= last; ++row) {
         std::int64_t l, r;
         if (!tip.row(row - p.y, l, r))
             continue;
-        std::int64_t left = std::max<std::int64_t>(p.x + l, 0);
-        std::int64_t right = std::min<std::int64_t>(p.x + r, width - 1);
+        std::int64_t left = std::max<std::int64_t>(p.x + l, clip.left);
+        std::int64_t right = std::min<std::int64_t>(p.x + r, clip.right);
         if (left <= right)
-            addSpan(out, int(row), int(left), int(right) + 1);
+            out(int(row), int(left), int(right) + 1);
     }
 }
 
@@ -439,17 +474,6 @@ void sortByStart(Span* begin, Span* end) {
     }
 }
 
-// Writes the spans in the order collected and widens `box` by them: for a
-// copying ink, where a pixel met twice gets the same word twice.
-void fillSpansAsCollected(const std::vector<Span>& spans, std::uint32_t* pixels, int width,
-                          std::uint32_t word, SpanBox& box) {
-    for (const Span& s : spans) {
-        applyInkRun<false>(pixels + std::size_t(s.y) * std::size_t(width) + s.x0, s.x1 - s.x0,
-                           word);
-        box.widen(s.x0, s.y, s.x1, s.y + 1);
-    }
-}
-
 // XORs the row-sorted spans of `scratch` in rows firstRow..lastRow into a
 // buffer `width` pixels wide, merged so that each pixel changes once.
 SpanBox fillSortedSpans(StrokeScratch& scratch, int firstRow, int lastRow, std::uint32_t* pixels,
@@ -477,6 +501,30 @@ SpanBox fillSortedSpans(StrokeScratch& scratch, int firstRow, int lastRow, std::
         box.right = std::max(box.right, runEnd);
     }
     return box;
+}
+
+// Hands `out` the spans of a wide stroke through `points` with the tip
+// and table (null: none for this width) of `scratch`, clipped to `clip`:
+// the capsules of the segments, or a lone tip if no segment has a length.
+template <class Sink>
+void strokeSpans(const DevicePoint* points, std::size_t count, const StrokeScratch& scratch,
+                 const CapsuleTable* table, const ClipBox& clip, Sink& out) {
+    bool moved = false;
+    for (std::size_t i = 1; i < count; ++i) {
+        DevicePoint a = points[i - 1], b = points[i];
+        std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+        if (dx == 0 && dy == 0)
+            continue;
+        moved = true;
+        if (table != nullptr && CapsuleTable::covers(dx, dy)) {
+            if (!takeWholeCapsule(out, *table, a, dx, dy, clip))
+                table->collect(a, dx, dy, clip, out);
+        } else {
+            collectCapsuleSpans(a, b, scratch.tip, clip, out);
+        }
+    }
+    if (!moved)
+        collectTipSpans(points[0], scratch.tip, clip, out);
 }
 
 // Merges the spans of `scratch` row by row and XORs them into a buffer
@@ -627,9 +675,13 @@ ThinLineWalk planThinLine(std::int64_t u0, std::int64_t v0, std::int64_t u1, std
     // Halves round towards the smaller minor coordinate: down when v grows
     // along the walk, up when it shrinks.
     std::int64_t bias = e > 0 ? 1 : 0;
+    const bool inside = first >= 0 && last <= majorLimit && std::min(pv, qv) >= 0 &&
+                        std::max(pv, qv) < minorLimit;
     first = std::max<std::int64_t>(first, 0);
     last = std::min(last, majorLimit);
-    if (a == 0) {
+    if (inside) {
+        // Both ends inside (the common case): nothing to clip.
+    } else if (a == 0) {
         if (pv < 0 || pv >= minorLimit)
             last = first;
     } else {
@@ -712,34 +764,22 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
     const CapsuleTable* table = prepareStroke(scratch, width);
     // The shape is the union of the capsules of the segments (a lone tip
     // if no segment has a length). A copy writes the same word however
-    // often a pixel is met: short capsules wholly inside the buffer go
-    // straight to the pixels, the other spans are written as collected.
-    // NOT-XOR must change every pixel once: its spans are merged row by row.
+    // often a pixel is met: its spans go straight to the pixels, and short
+    // capsules wholly inside the buffer skip clipping. NOT-XOR must change
+    // every pixel once: its spans are merged row by row.
     const ClipBox clip{0, 0, width_ - 1, height_ - 1};
     const std::uint32_t word = inkWord(ink);
     SpanBox box;
-    scratch.spans.clear();
-    bool moved = false;
-    for (std::size_t i = 1; i < count; ++i) {
-        DevicePoint a = points[i - 1], b = points[i];
-        std::int64_t dx = b.x - a.x, dy = b.y - a.y;
-        if (dx == 0 && dy == 0)
-            continue;
-        moved = true;
-        if (table != nullptr && CapsuleTable::covers(dx, dy)) {
-            if (!ink.invertMix && table->copyInside(a, dx, dy, clip, pixels_, width_, word, box))
-                continue;
-            table->collect(a, dx, dy, clip, scratch.spans);
-        } else {
-            collectCapsuleSpans(a, b, scratch.tip, clip, scratch.spans);
-        }
+    if (ink.invertMix) {
+        scratch.spans.clear();
+        SpanList list{scratch.spans};
+        strokeSpans(points, count, scratch, table, clip, list);
+        if (!scratch.spans.empty())
+            box = fillMergedSpans(scratch, pixels_, width_, height_, word);
+    } else {
+        SpanWriter writer{pixels_, width_, word, box};
+        strokeSpans(points, count, scratch, table, clip, writer);
     }
-    if (!moved)
-        collectTipSpans(points[0], scratch.tip, width_, height_, scratch.spans);
-    if (!ink.invertMix)
-        fillSpansAsCollected(scratch.spans, pixels_, width_, word, box);
-    else if (!scratch.spans.empty())
-        box = fillMergedSpans(scratch, pixels_, width_, height_, word);
     if (!box.empty())
         touch(box.left, box.top, box.right, box.bottom);
 }
