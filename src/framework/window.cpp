@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "framework/application.h"
 #include "framework/element.h"
@@ -22,15 +25,23 @@ namespace {
 // Handles count upwards and wrap, skipping live ones, so a handle is not
 // reused while its window exists nor soon after it is gone.
 
-std::vector<TWindow*>& HandleSlots() {
-    static std::vector<TWindow*> windows(0x10000, nullptr);
-    return windows;
+// The window of every handle. The slots come zeroed from calloc, which for
+// a block this size maps fresh pages: only the pages of handles in use are
+// touched, not 512 kB at start.
+TWindow** HandleSlots() {
+    static const std::unique_ptr<TWindow*, decltype(&std::free)> windows = [] {
+        auto* table = static_cast<TWindow**>(std::calloc(0x10000, sizeof(TWindow*)));
+        if (table == nullptr)
+            throw std::bad_alloc();
+        return std::unique_ptr<TWindow*, decltype(&std::free)>(table, &std::free);
+    }();
+    return windows.get();
 }
 
 std::uint16_t gNextHandle = 1;
 
 HWND IssueHandle(TWindow* window) {
-    auto& windows = HandleSlots();
+    TWindow** windows = HandleSlots();
     for (int tries = 0; tries < 0x10000; ++tries) {
         const std::uint16_t handle = gNextHandle++;
         if (handle == 0 || windows[handle] != nullptr)
