@@ -283,6 +283,7 @@ public:
 
     void build(const PenTip& tip) {
         spans_.clear();
+        pairs_.clear();
         ClipBox unclipped{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
         for (int dy = -kReach; dy <= kReach; ++dy)
             for (int dx = -kReach; dx <= kReach; ++dx) {
@@ -298,6 +299,7 @@ public:
                     box.widen(s.x0, s.y, s.x1, s.y + 1);
                 }
                 range.end = std::uint32_t(spans_.size());
+                range.byPairs = addPairs(one_, range);
                 if (!box.empty())
                     range.box = {std::int8_t(box.left), std::int8_t(box.top),
                                  std::int8_t(box.right), std::int8_t(box.bottom)};
@@ -338,9 +340,20 @@ public:
             bottom > clip.bottom + 1)
             return false;
         const std::ptrdiff_t origin = std::ptrdiff_t(a.y) * stride + std::ptrdiff_t(a.x);
-        for (std::uint32_t i = range.begin; i < range.end; ++i) {
-            const ShortSpan& s = spans_[i];
-            copyRun(pixels + (origin + std::ptrdiff_t(s.y) * stride + s.x0), s.x1 - s.x0, word);
+        if (range.byPairs) {
+            // Local bounds: a pixel store could alias the table's words.
+            const std::uint32_t two[2] = {word, word};
+            const ShortPair* p = pairs_.data() + range.pairBegin;
+            const ShortPair* end = pairs_.data() + range.pairEnd;
+            for (; p != end; ++p)
+                std::memcpy(pixels + (origin + std::ptrdiff_t(p->y) * stride + p->x), two,
+                            sizeof two);
+        } else {
+            for (std::uint32_t i = range.begin; i < range.end; ++i) {
+                const ShortSpan& s = spans_[i];
+                copyRun(pixels + (origin + std::ptrdiff_t(s.y) * stride + s.x0), s.x1 - s.x0,
+                        word);
+            }
         }
         box.widen(int(left), int(top), int(right), int(bottom));
         return true;
@@ -355,9 +368,15 @@ private:
         std::int8_t right = 0;
         std::int8_t bottom = 0;
     };
+    // A capsule's spans [begin, end) in spans_; the same pixels as the
+    // two-word stores [pairBegin, pairEnd) in pairs_ if byPairs (every
+    // span at least two pixels long).
     struct Range {
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
+        std::uint32_t pairBegin = 0;
+        std::uint32_t pairEnd = 0;
+        bool byPairs = false;
         ShortBox box;
     };
     static std::size_t index(int dx, int dy) {
@@ -370,7 +389,33 @@ private:
         std::int8_t x0;
         std::int8_t x1;
     };
+    // The start of a store of two words, relative to the segment's start.
+    struct ShortPair {
+        std::int8_t y;
+        std::int8_t x;
+    };
+
+    // Appends the two-word stores that cover `spans` exactly (a span n
+    // pixels long takes ceil(n / 2), the last one overlapping its
+    // neighbour) and records them in `range`; false if a span is shorter
+    // than two pixels. Written so, a capsule costs one loop of plain
+    // stores, with no branch on the length of each span.
+    bool addPairs(const std::vector<Span>& spans, Range& range) {
+        range.pairBegin = range.pairEnd = std::uint32_t(pairs_.size());
+        for (const Span& s : spans)
+            if (s.x1 - s.x0 < 2)
+                return false;
+        for (const Span& s : spans) {
+            for (int x = s.x0; x + 2 < s.x1; x += 2)
+                pairs_.push_back({std::int8_t(s.y), std::int8_t(x)});
+            pairs_.push_back({std::int8_t(s.y), std::int8_t(s.x1 - 2)});
+        }
+        range.pairEnd = std::uint32_t(pairs_.size());
+        return true;
+    }
+
     std::vector<ShortSpan> spans_;
+    std::vector<ShortPair> pairs_;
     std::vector<Span> one_;
     std::array<Range, (2 * kReach + 1) * (2 * kReach + 1)> ranges_{};
 };
