@@ -223,6 +223,20 @@ TEST(KoordinatensystemMapping, PixelRoundingIsNearbyintEverywhereInRange) {
         }
 }
 
+// Positions beyond what a 32-bit integer holds, and the values that round
+// onto its ends, clamp like any other far position.
+TEST(KoordinatensystemMapping, PositionsAtAndBeyondThe32BitRangeClamp) {
+    const long double two31 = 2147483648.0L;
+    for (const long double u : {two31 - 0.5L, two31 - 1, two31, two31 + 0.5L, 4 * two31, 1e19L})
+        EXPECT_EQ(ToPixel(u), 32766) << "u = " << double(u);
+    for (const long double u : {-two31 - 0.5L, -two31 + 1, -two31, -two31 - 1, -4 * two31, -1e19L})
+        EXPECT_EQ(ToPixel(u), -32766) << "u = " << double(u);
+    EXPECT_EQ(ToPixel(32766.5L), 32766);
+    EXPECT_EQ(ToPixel(-32766.5L), -32766);
+    EXPECT_EQ(ToPixel(32767.5L), 32766);
+    EXPECT_EQ(ToPixel(-32767.5L), -32766);
+}
+
 TEST(KoordinatensystemMapping, FarValuesClampTo32766AndNeverReach32767) {
     Koordinatensystem koord;
     InitWith(koord, UnitScale(), 0);

@@ -351,8 +351,7 @@ public:
         } else {
             for (std::uint32_t i = range.begin; i < range.end; ++i) {
                 const ShortSpan& s = spans_[i];
-                copyRun(pixels + (origin + std::ptrdiff_t(s.y) * stride + s.x0), s.x1 - s.x0,
-                        word);
+                copyRun(pixels + (origin + std::ptrdiff_t(s.y) * stride + s.x0), s.x1 - s.x0, word);
             }
         }
         box.widen(int(left), int(top), int(right), int(bottom));
@@ -720,8 +719,8 @@ ThinLineWalk planThinLine(std::int64_t u0, std::int64_t v0, std::int64_t u1, std
     // Halves round towards the smaller minor coordinate: down when v grows
     // along the walk, up when it shrinks.
     std::int64_t bias = e > 0 ? 1 : 0;
-    const bool inside = first >= 0 && last <= majorLimit && std::min(pv, qv) >= 0 &&
-                        std::max(pv, qv) < minorLimit;
+    const bool inside =
+        first >= 0 && last <= majorLimit && std::min(pv, qv) >= 0 && std::max(pv, qv) < minorLimit;
     first = std::max<std::int64_t>(first, 0);
     last = std::min(last, majorLimit);
     if (inside) {
