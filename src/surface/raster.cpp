@@ -205,6 +205,11 @@ private:
 template <class Sink>
 void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const ClipBox& clip,
                          Sink&& out) {
+    // Rows first: a segment of a curve far off the buffer costs no geometry.
+    std::int64_t first = std::max<std::int64_t>(std::min(a.y, b.y) + tip.above(), clip.top);
+    std::int64_t last = std::min<std::int64_t>(std::max(a.y, b.y) + tip.below(), clip.bottom);
+    if (first > last)
+        return;
     double r = tip.radius();
     double ax = double(a.x) + tip.shift(), ay = double(a.y) + tip.shift();
     double dx = double(b.x - a.x), dy = double(b.y - a.y);
@@ -232,10 +237,6 @@ void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const 
         top = std::min(ay, ay + dy);
         bottom = std::max(ay, ay + dy);
     }
-    std::int64_t first = std::max<std::int64_t>(std::min(a.y, b.y) + tip.above(), clip.top);
-    std::int64_t last = std::min<std::int64_t>(std::max(a.y, b.y) + tip.below(), clip.bottom);
-    if (first > last)
-        return;
     // Rows run from a's side to b's, so that the next segment's first rows
     // meet this one's last spans within addSpan's window.
     std::int64_t step = b.y >= a.y ? 1 : -1;
@@ -277,6 +278,25 @@ void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const 
 // The capsules of all short segments (|dx|, |dy| <= kReach) of one pen
 // width, as spans relative to the segment's start: a curve of many short
 // segments then costs table look-ups instead of geometry.
+// Hands `out` a lone tip: the pixels within the radius of one point.
+template <class Sink>
+void collectTipSpans(DevicePoint p, const PenTip& tip, const ClipBox& clip, Sink&& out) {
+    std::int64_t first = std::max<std::int64_t>(p.y + tip.above(), clip.top);
+    std::int64_t last = std::min<std::int64_t>(p.y + tip.below(), clip.bottom);
+    for (std::int64_t row = first; row <= last; ++row) {
+        std::int64_t l, r;
+        if (!tip.row(row - p.y, l, r))
+            continue;
+        std::int64_t left = std::max<std::int64_t>(p.x + l, clip.left);
+        std::int64_t right = std::min<std::int64_t>(p.x + r, clip.right);
+        if (left <= right)
+            out(int(row), int(left), int(right) + 1);
+    }
+}
+
+// A clip box wider than any table entry.
+constexpr ClipBox kUnclipped{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
+
 class CapsuleTable {
 public:
     static constexpr int kReach = 16;
@@ -284,14 +304,16 @@ public:
     void build(const PenTip& tip) {
         spans_.clear();
         pairs_.clear();
-        ClipBox unclipped{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
+        rest_.clear();
+        std::vector<Span> startTip;
+        collectTipSpans({0, 0}, tip, kUnclipped, SpanList{startTip});
         for (int dy = -kReach; dy <= kReach; ++dy)
             for (int dx = -kReach; dx <= kReach; ++dx) {
                 Range& range = ranges_[index(dx, dy)];
                 // Each capsule on its own, so that none merges into the last.
                 one_.clear();
                 if (dx != 0 || dy != 0)
-                    collectCapsuleSpans({0, 0}, {dx, dy}, tip, unclipped, SpanList{one_});
+                    collectCapsuleSpans({0, 0}, {dx, dy}, tip, kUnclipped, SpanList{one_});
                 range.begin = std::uint32_t(spans_.size());
                 SpanBox box;
                 for (const Span& s : one_) {
@@ -300,6 +322,7 @@ public:
                 }
                 range.end = std::uint32_t(spans_.size());
                 range.byPairs = addPairs(one_, range);
+                addRest(one_, startTip, range);
                 if (!box.empty())
                     range.box = {std::int8_t(box.left), std::int8_t(box.top),
                                  std::int8_t(box.right), std::int8_t(box.bottom)};
@@ -332,7 +355,8 @@ public:
     // writes nothing and returns false. A copying ink's fast path: one
     // check per segment instead of one per span.
     bool copyInside(DevicePoint a, std::int64_t dx, std::int64_t dy, const ClipBox& clip,
-                    std::uint32_t* pixels, int stride, std::uint32_t word, SpanBox& box) const {
+                    std::uint32_t* pixels, int stride, std::uint32_t word, bool joined,
+                    SpanBox& box) const {
         const Range& range = ranges_[index(int(dx), int(dy))];
         std::int64_t left = a.x + range.box.left, right = a.x + range.box.right;
         std::int64_t top = a.y + range.box.top, bottom = a.y + range.box.bottom;
@@ -340,7 +364,13 @@ public:
             bottom > clip.bottom + 1)
             return false;
         const std::ptrdiff_t origin = std::ptrdiff_t(a.y) * stride + std::ptrdiff_t(a.x);
-        if (range.byPairs) {
+        if (joined) {
+            // The tip at a is the previous segment's end, already written.
+            const ShortPair* p = rest_.data() + range.restBegin;
+            const ShortPair* end = rest_.data() + range.restEnd;
+            for (; p != end; ++p)
+                pixels[origin + std::ptrdiff_t(p->y) * stride + p->x] = word;
+        } else if (range.byPairs) {
             // Local bounds: a pixel store could alias the table's words.
             const std::uint32_t two[2] = {word, word};
             const ShortPair* p = pairs_.data() + range.pairBegin;
@@ -375,6 +405,8 @@ private:
         std::uint32_t end = 0;
         std::uint32_t pairBegin = 0;
         std::uint32_t pairEnd = 0;
+        std::uint32_t restBegin = 0;
+        std::uint32_t restEnd = 0;
         bool byPairs = false;
         ShortBox box;
     };
@@ -413,8 +445,28 @@ private:
         return true;
     }
 
+    // Appends the pixels of `spans` outside the tip at the start
+    // (`startTip`, spans of a tip at the origin) and records them in
+    // `range`: what a segment adds to the one before it in a stroke.
+    void addRest(const std::vector<Span>& spans, const std::vector<Span>& startTip, Range& range) {
+        range.restBegin = std::uint32_t(rest_.size());
+        for (const Span& s : spans) {
+            int t0 = 0, t1 = 0;
+            for (const Span& t : startTip)
+                if (t.y == s.y) {
+                    t0 = t.x0;
+                    t1 = t.x1;
+                }
+            for (int x = s.x0; x < s.x1; ++x)
+                if (x < t0 || x >= t1)
+                    rest_.push_back({std::int8_t(s.y), std::int8_t(x)});
+        }
+        range.restEnd = std::uint32_t(rest_.size());
+    }
+
     std::vector<ShortSpan> spans_;
     std::vector<ShortPair> pairs_;
+    std::vector<ShortPair> rest_;
     std::vector<Span> one_;
     std::array<Range, (2 * kReach + 1) * (2 * kReach + 1)> ranges_{};
 };
@@ -436,28 +488,12 @@ struct SpanWriter {
 // span (false), a writer straight from the table when it lies inside the
 // buffer.
 inline bool takeWholeCapsule(SpanList&, const CapsuleTable&, DevicePoint, std::int64_t,
-                             std::int64_t, const ClipBox&) {
+                             std::int64_t, const ClipBox&, bool) {
     return false;
 }
 inline bool takeWholeCapsule(SpanWriter& out, const CapsuleTable& table, DevicePoint a,
-                             std::int64_t dx, std::int64_t dy, const ClipBox& clip) {
-    return table.copyInside(a, dx, dy, clip, out.pixels, out.width, out.word, out.box);
-}
-
-// Hands `out` a lone tip: the pixels within the radius of one point.
-template <class Sink>
-void collectTipSpans(DevicePoint p, const PenTip& tip, const ClipBox& clip, Sink&& out) {
-    std::int64_t first = std::max<std::int64_t>(p.y + tip.above(), clip.top);
-    std::int64_t last = std::min<std::int64_t>(p.y + tip.below(), clip.bottom);
-    for (std::int64_t row = first; row <= last; ++row) {
-        std::int64_t l, r;
-        if (!tip.row(row - p.y, l, r))
-            continue;
-        std::int64_t left = std::max<std::int64_t>(p.x + l, clip.left);
-        std::int64_t right = std::min<std::int64_t>(p.x + r, clip.right);
-        if (left <= right)
-            out(int(row), int(left), int(right) + 1);
-    }
+                             std::int64_t dx, std::int64_t dy, const ClipBox& clip, bool joined) {
+    return table.copyInside(a, dx, dy, clip, out.pixels, out.width, out.word, joined, out.box);
 }
 
 // Pen widths from 2 up to this + 1 keep a table of short capsules.
@@ -559,9 +595,11 @@ void strokeSpans(const DevicePoint* points, std::size_t count, const StrokeScrat
         std::int64_t dx = b.x - a.x, dy = b.y - a.y;
         if (dx == 0 && dy == 0)
             continue;
+        // After the first segment, the tip at a is the last one's end.
+        const bool joined = moved;
         moved = true;
         if (table != nullptr && CapsuleTable::covers(dx, dy)) {
-            if (!takeWholeCapsule(out, *table, a, dx, dy, clip))
+            if (!takeWholeCapsule(out, *table, a, dx, dy, clip, joined))
                 table->collect(a, dx, dy, clip, out);
         } else {
             collectCapsuleSpans(a, b, scratch.tip, clip, out);
