@@ -809,6 +809,12 @@ void Rasteriser::thinLine(DevicePoint from, DevicePoint to, Ink ink) {
     if ((dx == 0 && dy == 0) || width_ == 0 || height_ == 0)
         return;
     bool xMajor = std::abs(dx) >= std::abs(dy);
+    if (std::max(std::abs(dx), std::abs(dy)) == 1 && from.x >= 0 && from.x < width_ &&
+        from.y >= 0 && from.y < height_) {
+        // One step (most of a curve): the line is the pixel at `from`.
+        thinStep(from, to, xMajor, ink);
+        return;
+    }
     ThinLineWalk walk = xMajor ? planThinLine(from.x, from.y, to.x, to.y, width_, height_)
                                : planThinLine(from.y, from.x, to.y, to.x, height_, width_);
     if (walk.first >= walk.last)
@@ -829,6 +835,20 @@ void Rasteriser::thinLine(DevicePoint from, DevicePoint to, Ink ink) {
     } else {
         touch(vLow, walk.first, vHigh + 1, walk.last);
     }
+}
+
+void Rasteriser::thinStep(DevicePoint from, DevicePoint to, bool xMajor, Ink ink) {
+    std::uint32_t& pixel = pixels_[std::size_t(from.y) * std::size_t(width_) + from.x];
+    if (ink.invertMix)
+        applyInk<true>(pixel, inkWord(ink));
+    else
+        applyInk<false>(pixel, inkWord(ink));
+    // The same box as a walk over the step marks: its minor range spans
+    // both ends.
+    if (xMajor)
+        touch(from.x, std::min(from.y, to.y), from.x + 1, std::max(from.y, to.y) + 1);
+    else
+        touch(std::min(from.x, to.x), from.y, std::max(from.x, to.x) + 1, from.y + 1);
 }
 
 void Rasteriser::fillSpan(int y, int x0, int x1, Ink ink) {

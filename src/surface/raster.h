@@ -61,6 +61,8 @@ public:
 private:
     void touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
     void fillSpan(int y, int x0, int x1, Ink ink);
+    // thinLine of a step of one pixel whose start lies inside the buffer.
+    void thinStep(DevicePoint from, DevicePoint to, bool xMajor, Ink ink);
 
     Framebuffer& target_;
     std::uint32_t* pixels_;
