@@ -303,6 +303,8 @@ int devicePenWidth(const ContextObject& dc, const PenObject& pen) {
     if (pen.width <= 0 || pen.stock)
         return 1;
     // Wider than any page: more would only cost time and memory.
+    if (dc.unitScale) // the screen: no rounding needed
+        return std::min(int(pen.width), int(kMaxPenWidth));
     long double scaled = std::min(pen.width * dc.scale, kMaxPenWidth);
     return std::max(1, int(std::nearbyint(scaled)));
 }
