@@ -144,6 +144,13 @@ fi
 QT_QPA_PLATFORM=offscreen "$prefix/bin/lumvex-render" --help >"$work/help.txt" 2>&1 ||
     fail "the installed lumvex-render --help failed: $(cat "$work/help.txt")"
 [ -s "$work/help.txt" ] || fail "the installed lumvex-render --help printed nothing"
+# Printing comes from a module loaded on first use: the installed programs
+# must find the installed one.
+QT_QPA_PLATFORM=offscreen "$prefix/bin/lumvex-render" --png "$work/print.png" temp=3000 \
+    print="$work/print.pdf" >"$work/print.log" 2>&1 ||
+    fail "the installed lumvex-render could not print: $(cat "$work/print.log")"
+head -c 5 "$work/print.pdf" 2>/dev/null | grep -q '^%PDF-' ||
+    fail "the installed lumvex-render printed no PDF: $(cat "$work/print.log")"
 
 # --- A private X server ----------------------------------------------------------
 
