@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -228,6 +229,48 @@ TEST(TextOut, TransparentLeavesTheBackgroundAndInksInTheTextColour) {
         }
     EXPECT_GT(solid, 20) << "the stems are inked at full coverage";
     EXPECT_LT(changed, w * h / 2) << "transparent text does not fill its box";
+}
+
+// Opaque text is its cell filled with the background, then the glyphs
+// blended over it: compared with transparent text over a cell filled by
+// hand, for overhanging italics, cells cut by the buffer's edges, glyphs
+// met again and more colour pairs than a font keeps finished.
+TEST(TextOut, OpaqueIsTheFilledCellWithTheGlyphsBlendedOverIt) {
+    struct Case {
+        std::int16_t height;
+        std::uint8_t italic;
+        const char* text;
+        int x, y;
+    };
+    const Case cases[] = {
+        {21, 0, "1000 K 1000 K", 5, 7},          {30, 1, "ffjfl fff Wj", 3, 4},
+        {21, 0, "Frequenz in 10^15 Hz", -9, -6}, {21, 0, "Frequenz in 10^15 Hz", 120, 40},
+        {13, 1, "W\xE4rme fff", 150, 2},         {11, 0, "\xC5\xC4\xC7|\xC9\xD1", 8, 30},
+    };
+    for (const Case& c : cases)
+        for (int pair = 0; pair < 11; ++pair) {
+            const COLORREF ink = RGB(pair * 23, 255 - pair * 20, 40 + pair * 9);
+            const COLORREF paper = pair % 3 == 0 ? kWhite : RGB(240, 230 - pair, 200);
+            auto font = [&] {
+                return CreateFont(c.height, 0, 0, 0, 0, c.italic, 0, 0, 0, 0, 0, Proof_Quality, 0,
+                                  "TimesNewRomanPs");
+            };
+            TextCanvas opaque(200, 60, font()), reference(200, 60, font());
+            SetTextColor(opaque.dc, ink);
+            SetBkColor(opaque.dc, paper);
+            const int w = opaque.width(c.text), h = opaque.height(c.text);
+            for (int y = std::max(c.y, 0); y < std::min(c.y + h, 60); ++y)
+                for (int x = std::max(c.x, 0); x < std::min(c.x + w, 200); ++x)
+                    reference.buffer.data()[y * 200 + x] = paper | 0xFF000000u;
+            SetTextColor(reference.dc, ink);
+            SetBkMode(reference.dc, Transparent);
+            TextOut(reference.dc, std::int16_t(c.x), std::int16_t(c.y), c.text, Len(c.text));
+            TextOut(opaque.dc, std::int16_t(c.x), std::int16_t(c.y), c.text, Len(c.text));
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 200; ++x)
+                    ASSERT_EQ(opaque.buffer.pixel(x, y), reference.buffer.pixel(x, y))
+                        << c.text << " pair " << pair << " at " << x << "," << y;
+        }
 }
 
 TEST(TextOut, Windows1252UmlautDrawsItsOwnGlyph) {

@@ -594,12 +594,14 @@ bool TextOut(HDC handle, std::int16_t x, std::int16_t y, const char* text, std::
     surface::DeviceFont& font = selectedFont(*dc);
     DevicePoint corner = toDevice(*dc, x, y);
     Rasteriser raster(*dc->target);
-    if (dc->backgroundMode == Opaque) {
-        std::int64_t width = font.textWidth(text, length);
-        raster.fillBox(corner.x, corner.y, corner.x + width, corner.y + font.cellHeight(),
-                       {dc->backgroundColour, false});
+    if (dc->backgroundMode != Opaque) {
+        font.drawGlyphs(raster, corner.x, corner.y, text, length, dc->textColour);
+        return true;
     }
-    font.drawGlyphs(raster, corner.x, corner.y, text, length, dc->textColour);
+    const surface::DeviceFont::FilledCell cell{dc->backgroundColour, font.textWidth(text, length)};
+    raster.fillBox(corner.x, corner.y, corner.x + cell.width, corner.y + font.cellHeight(),
+                   {cell.background, false});
+    font.drawGlyphs(raster, corner.x, corner.y, text, length, dc->textColour, &cell);
     return true;
 }
 

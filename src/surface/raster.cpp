@@ -694,6 +694,14 @@ BlendTable& blendTable() {
 
 } // namespace
 
+std::uint32_t CopyWord(COLORREF colour) {
+    return inkWord({colour, false});
+}
+
+std::uint32_t BlendedPixel(std::uint32_t pixel, COLORREF colour, std::uint8_t weight) {
+    return blendPixel(pixel, colour & 0x00FF00FFu, colour & 0x0000FF00u, weight);
+}
+
 Rasteriser::Rasteriser(Framebuffer& target)
     : target_(target), pixels_(target.data()), width_(target.width()), height_(target.height()),
       dirtyLeft_(std::numeric_limits<std::int64_t>::max()),
@@ -928,6 +936,21 @@ void Rasteriser::blendCoverage(std::int64_t x, std::int64_t y, const std::uint8_
             }
         }
     }
+    touch(left, top, right, bottom);
+}
+
+void Rasteriser::copyBlock(std::int64_t x, std::int64_t y, const std::uint32_t* block, int columns,
+                           int rows) {
+    std::int64_t left = std::max<std::int64_t>(x, 0);
+    std::int64_t right = std::min<std::int64_t>(x + columns, width_);
+    std::int64_t top = std::max<std::int64_t>(y, 0);
+    std::int64_t bottom = std::min<std::int64_t>(y + rows, height_);
+    if (left >= right || top >= bottom)
+        return;
+    const std::size_t bytes = std::size_t(right - left) * sizeof(std::uint32_t);
+    for (std::int64_t py = top; py < bottom; ++py)
+        std::memcpy(pixels_ + std::size_t(py) * std::size_t(width_) + left,
+                    block + (py - y) * columns + (left - x), bytes);
     touch(left, top, right, bottom);
 }
 

@@ -26,6 +26,13 @@ struct Ink {
     bool invertMix;
 };
 
+// The word a copy of `colour` writes into a pixel (what fillBox stores).
+std::uint32_t CopyWord(COLORREF colour);
+
+// `pixel` with `colour` blended onto it at weight/255, exactly what
+// blendCoverage writes for that weight (255: the colour, 0: the pixel).
+std::uint32_t BlendedPixel(std::uint32_t pixel, COLORREF colour, std::uint8_t weight);
+
 // Draws into one framebuffer and marks the box of everything it wrote as
 // dirty when it goes out of scope. Never writes outside the buffer.
 class Rasteriser {
@@ -57,6 +64,18 @@ public:
     // (x + c, y + r); 255 writes the colour itself, 0 leaves the pixel.
     void blendCoverage(std::int64_t x, std::int64_t y, const std::uint8_t* coverage, int columns,
                        int rows, COLORREF colour);
+
+    // Copies a block of `columns` x `rows` finished pixels (rows `columns`
+    // words apart) with its top-left at (x, y); clipped to the buffer.
+    void copyBlock(std::int64_t x, std::int64_t y, const std::uint32_t* block, int columns,
+                   int rows);
+
+    // Whether columns [left, right) of rows [top, bottom) lie wholly inside
+    // the buffer.
+    bool inside(std::int64_t left, std::int64_t top, std::int64_t right,
+                std::int64_t bottom) const {
+        return left >= 0 && top >= 0 && right <= width_ && bottom <= height_;
+    }
 
 private:
     void touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);

@@ -347,15 +347,57 @@ void DeviceFont::loadBoxGlyph(std::uint8_t byte, Glyph& out) {
 }
 
 void DeviceFont::drawGlyphs(Rasteriser& raster, std::int64_t x, std::int64_t y, const char* text,
-                            int length, COLORREF colour) {
+                            int length, COLORREF colour, const FilledCell* cell) {
     std::int64_t penX = x, baseline = y + ascent_;
+    // Right edge of the glyphs drawn so far: a glyph left of it may fall on
+    // an earlier one's pixels, which are no longer the cell's colour.
+    std::int64_t drawnRight = x;
     for (int i = 0; i < length; ++i) {
-        const Glyph& g = glyph(std::uint8_t(text[i]));
-        if (g.rows > 0)
-            raster.blendCoverage(penX + g.left, baseline - g.top, coverage_.data() + g.offset,
-                                 g.columns, g.rows, colour);
+        const std::uint8_t byte = std::uint8_t(text[i]);
+        const Glyph& g = glyph(byte);
+        if (g.rows > 0) {
+            const std::int64_t left = penX + g.left, top = baseline - g.top;
+            const std::int64_t right = left + g.columns, bottom = top + g.rows;
+            const std::uint32_t* finished = nullptr;
+            if (cell != nullptr && left >= drawnRight && right <= x + cell->width && top >= y &&
+                bottom <= y + cellHeight_ && raster.inside(left, top, right, bottom))
+                finished = finishedGlyph(byte, g, colour, cell->background);
+            if (finished != nullptr)
+                raster.copyBlock(left, top, finished, g.columns, g.rows);
+            else
+                raster.blendCoverage(left, top, coverage_.data() + g.offset, g.columns, g.rows,
+                                     colour);
+            drawnRight = std::max(drawnRight, right);
+        }
         penX += g.advance;
     }
+}
+
+const std::uint32_t* DeviceFont::finishedGlyph(std::uint8_t byte, const Glyph& g, COLORREF colour,
+                                               COLORREF background) {
+    auto pair = std::find_if(finished_.begin(), finished_.end(), [&](const FinishedGlyphs& f) {
+        return f.colour == colour && f.background == background;
+    });
+    if (pair == finished_.end()) {
+        if (finished_.size() >= kFinishedPairs)
+            return nullptr;
+        finished_.emplace_back();
+        pair = finished_.end() - 1;
+        pair->colour = colour;
+        pair->background = background;
+    }
+    // Glyphs loaded since the pair was made extend the coverage.
+    if (pair->pixels.size() < coverage_.size())
+        pair->pixels.resize(coverage_.size());
+    std::uint32_t* pixels = pair->pixels.data() + g.offset;
+    if (!pair->made[byte]) {
+        const std::uint32_t cellWord = CopyWord(background);
+        const std::uint8_t* weights = coverage_.data() + g.offset;
+        for (std::size_t i = 0, n = std::size_t(g.columns) * std::size_t(g.rows); i < n; ++i)
+            pixels[i] = BlendedPixel(cellWord, colour, weights[i]);
+        pair->made[byte] = true;
+    }
+    return pixels;
 }
 
 // --- Realised fonts ----------------------------------------------------------------

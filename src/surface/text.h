@@ -57,10 +57,21 @@ public:
     // Sum of the advances of `length` Windows-1252 bytes, device pixels.
     std::int64_t textWidth(const char* text, int length);
 
+    // A text's cell just filled with one colour (opaque text): `width`
+    // device pixels wide (textWidth), cellHeight() high.
+    struct FilledCell {
+        COLORREF background;
+        std::int64_t width;
+    };
+
     // Blends the glyphs of `text` in `colour`, the cell's top-left corner at
-    // (x, y) in device pixels; clipped to the raster target.
+    // (x, y) in device pixels; clipped to the raster target. With `cell`, a
+    // glyph that lies inside the cell and the buffer and meets no earlier
+    // glyph of the text is copied as finished pixels (the same pixels the
+    // blend gives over the cell's colour), made on its first use with that
+    // colour pair.
     void drawGlyphs(Rasteriser& raster, std::int64_t x, std::int64_t y, const char* text,
-                    int length, COLORREF colour);
+                    int length, COLORREF colour, const FilledCell* cell = nullptr);
 
 private:
     struct Glyph {
@@ -73,7 +84,22 @@ private:
         std::size_t offset = 0; // into coverage_
     };
 
+    // Glyphs blended in one text colour over one cell colour, as finished
+    // pixels at the glyphs' coverage offsets; made per glyph on first use.
+    struct FinishedGlyphs {
+        COLORREF colour = 0;
+        COLORREF background = 0;
+        std::array<bool, 256> made{};
+        std::vector<std::uint32_t> pixels;
+    };
+    // Colour pairs kept per font; a further pair is blended each time.
+    static constexpr std::size_t kFinishedPairs = 8;
+
     const Glyph& glyph(std::uint8_t byte);
+    // The finished pixels of glyph `byte` in `colour` over `background`, or
+    // null when the font already keeps kFinishedPairs other pairs.
+    const std::uint32_t* finishedGlyph(std::uint8_t byte, const Glyph& g, COLORREF colour,
+                                       COLORREF background);
     void loadGlyph(std::uint8_t byte, Glyph& out);
     void loadBoxGlyph(std::uint8_t byte, Glyph& out);
     void chooseBoxSize(int deviceHeight, int deviceWidth);
@@ -86,6 +112,7 @@ private:
     int boxAdvance_ = 0; // the advance of every character without a face
     std::array<Glyph, 256> glyphs_{};
     std::vector<std::uint8_t> coverage_;
+    std::vector<FinishedGlyphs> finished_;
 };
 
 // The font for `request` on a device `scale` times the logical size. Equal
