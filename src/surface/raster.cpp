@@ -68,7 +68,17 @@ inline void copyRun(std::uint32_t* run, int count, std::uint32_t word) {
 
 template <bool Invert> void applyInkRun(std::uint32_t* row, int count, std::uint32_t word) {
     if constexpr (Invert) {
-        for (int i = 0; i < count; ++i)
+        // Two words per 64-bit operation: a long run (the cross-hair, the
+        // axes) costs half the loads and stores.
+        const std::uint64_t pair = std::uint64_t(word) << 32 | word;
+        int i = 0;
+        for (; i + 2 <= count; i += 2) {
+            std::uint64_t two;
+            std::memcpy(&two, row + i, sizeof two);
+            two ^= pair;
+            std::memcpy(row + i, &two, sizeof two);
+        }
+        if (i < count)
             row[i] ^= word;
     } else {
         copyRun(row, count, word);
@@ -799,6 +809,20 @@ ThinLineWalk planThinLine(std::int64_t u0, std::int64_t v0, std::int64_t u1, std
 template <bool Invert>
 void runThinLine(ThinLineWalk walk, std::uint32_t* pixels, std::int64_t majorStride,
                  std::int64_t minorStride, std::int64_t minorLimit, std::uint32_t word) {
+    if (walk.increment == 0) {
+        // Parallel to an axis (the cross-hair, the axes): one row or column.
+        if (walk.v < 0 || walk.v >= minorLimit)
+            return;
+        std::uint32_t* start = pixels + walk.first * majorStride + walk.v * minorStride;
+        const std::int64_t count = walk.last - walk.first;
+        if (majorStride == 1) {
+            applyInkRun<Invert>(start, int(count), word);
+            return;
+        }
+        for (std::int64_t i = 0; i < count; ++i)
+            applyInk<Invert>(start[i * majorStride], word);
+        return;
+    }
     for (std::int64_t u = walk.first; u < walk.last; ++u) {
         if (walk.v >= 0 && walk.v < minorLimit)
             applyInk<Invert>(pixels[u * majorStride + walk.v * minorStride], word);
