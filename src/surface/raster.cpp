@@ -920,23 +920,23 @@ void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int wi
 
 void Rasteriser::fillBox(std::int64_t left, std::int64_t top, std::int64_t right,
                          std::int64_t bottom, Ink ink) {
-    left = std::max<std::int64_t>(left, 0);
-    top = std::max<std::int64_t>(top, 0);
-    right = std::min<std::int64_t>(right, width_);
-    bottom = std::min<std::int64_t>(bottom, height_);
-    if (left >= right || top >= bottom)
+    const PixelBox box = clipped(left, top, right, bottom);
+    if (box.empty())
         return;
-    for (std::int64_t y = top; y < bottom; ++y)
-        fillSpan(int(y), int(left), int(right), ink);
-    touch(left, top, right, bottom);
+    for (std::int64_t y = box.top; y < box.bottom; ++y)
+        fillSpan(int(y), int(box.left), int(box.right), ink);
+    touch(box.left, box.top, box.right, box.bottom);
+}
+
+Rasteriser::PixelBox Rasteriser::clipped(std::int64_t left, std::int64_t top, std::int64_t right,
+                                         std::int64_t bottom) const {
+    return {std::max<std::int64_t>(left, 0), std::max<std::int64_t>(top, 0),
+            std::min<std::int64_t>(right, width_), std::min<std::int64_t>(bottom, height_)};
 }
 
 void Rasteriser::blendCoverage(std::int64_t x, std::int64_t y, const std::uint8_t* coverage,
                                int columns, int rows, COLORREF colour) {
-    std::int64_t left = std::max<std::int64_t>(x, 0);
-    std::int64_t right = std::min<std::int64_t>(x + columns, width_);
-    std::int64_t top = std::max<std::int64_t>(y, 0);
-    std::int64_t bottom = std::min<std::int64_t>(y + rows, height_);
+    const auto [left, top, right, bottom] = clipped(x, y, x + columns, y + rows);
     if (left >= right || top >= bottom)
         return;
     // Weight 255 gives the colour exactly; weight 0 leaves the pixel as it
@@ -965,10 +965,7 @@ void Rasteriser::blendCoverage(std::int64_t x, std::int64_t y, const std::uint8_
 
 void Rasteriser::copyBlock(std::int64_t x, std::int64_t y, const std::uint32_t* block, int columns,
                            int rows) {
-    std::int64_t left = std::max<std::int64_t>(x, 0);
-    std::int64_t right = std::min<std::int64_t>(x + columns, width_);
-    std::int64_t top = std::max<std::int64_t>(y, 0);
-    std::int64_t bottom = std::min<std::int64_t>(y + rows, height_);
+    const auto [left, top, right, bottom] = clipped(x, y, x + columns, y + rows);
     if (left >= right || top >= bottom)
         return;
     const std::size_t bytes = std::size_t(right - left) * sizeof(std::uint32_t);

@@ -78,6 +78,14 @@ public:
     }
 
 private:
+    // Columns [left, right) of rows [top, bottom).
+    struct PixelBox {
+        std::int64_t left, top, right, bottom;
+        bool empty() const { return left >= right || top >= bottom; }
+    };
+    // The box cut to the buffer (empty if nothing of it lies inside).
+    PixelBox clipped(std::int64_t left, std::int64_t top, std::int64_t right,
+                     std::int64_t bottom) const;
     void touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
     void fillSpan(int y, int x0, int x1, Ink ink);
     // thinLine of a step of one pixel whose start lies inside the buffer.
