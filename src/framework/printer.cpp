@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 
 #include "framework/automation.h"
 #include "framework/element.h"
@@ -30,14 +30,15 @@ constexpr const char* kCaption = "Drucken";
 std::string gModuleOverride; // UsePrintModule; empty: beside the program
 
 // The module's file: LUMVEX_PRINT_MODULE relative to the program's folder
-// (the same in the build tree and when installed).
+// (the same in the build tree and when installed); empty if that folder is
+// unknown, so that nothing is ever loaded relative to the working folder.
 std::string ModulePath() {
     if (!gModuleOverride.empty())
         return gModuleOverride;
     char exe[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0)
-        return LUMVEX_PRINT_MODULE;
+        return {};
     std::string path(exe, std::size_t(n));
     path.erase(path.rfind('/') + 1);
     return path + LUMVEX_PRINT_MODULE;
@@ -52,11 +53,16 @@ fw::print::MakePrinterFunction PrinterFactory() {
     if (factory == nullptr || path != loadedPath) {
         factory = nullptr;
         loadedPath = path;
-        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+        void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module != nullptr)
             factory = reinterpret_cast<fw::print::MakePrinterFunction>(
                 dlsym(module, fw::print::kEntryPoint));
-        if (factory == nullptr) // the person is told in German; this is for whoever installs
-            std::fprintf(stderr, "Druckmodul nicht ladbar: %s\n", dlerror());
+        if (factory == nullptr) { // the person is told in German; this is for whoever installs
+            const char* reason =
+                path.empty() ? "der Ordner des Programms ist unbekannt" : dlerror();
+            std::fprintf(stderr, "Druckmodul nicht ladbar: %s\n",
+                         reason != nullptr ? reason : path.c_str());
+        }
     }
     return factory;
 }
