@@ -4,6 +4,8 @@
 // recorder's lines, wvsprintf, and drawing without heap allocation.
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 // The replaced operator new below takes its memory from malloc.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -841,4 +843,25 @@ TEST(Allocation, ARepeatedPaintAllocatesNothing) {
     PaintOnce(buffer, curvePen.get(), thinPen.get(), font.get());
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
+}
+
+// The program's own thread-local storage, which every thread of the process
+// (Qt's helper threads too) gets a zeroed copy of when it starts.
+static std::size_t ProgramThreadLocalBytes() {
+    std::size_t bytes = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                if (info->dlpi_phdr[i].p_type == PT_TLS)
+                    *static_cast<std::size_t*>(out) = info->dlpi_phdr[i].p_memsz;
+            return 1; // the program itself is listed first
+        },
+        &bytes);
+    return bytes;
+}
+
+TEST(Threads, TheSurfaceKeepsLittleStatePerThread) {
+    // Wide pens keep tables of their shapes (some 35 kB a width); they live
+    // on the heap of a thread that draws, not in every thread's storage.
+    EXPECT_LT(ProgramThreadLocalBytes(), 16u * 1024u);
 }

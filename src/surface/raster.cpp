@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "surface/framebuffer.h"
@@ -517,9 +518,10 @@ struct StrokeScratch {
     PenTip tip;
     int tipWidth = 0;
     // Tables of short capsules for the pen widths used so far (index
-    // width - 2), made on first use of a width.
-    std::array<CapsuleTable, kTabledWidths> tables;
-    std::array<bool, kTabledWidths> tableBuilt{};
+    // width - 2), made on first use of a width. Each is some 35 kB, so only
+    // the widths in use are held, and the scratch itself stays small enough
+    // for every thread of the process to carry.
+    std::array<std::unique_ptr<CapsuleTable>, kTabledWidths> tables;
     std::vector<Span> spans;
     std::vector<Span> byRow;
     std::vector<int> rowStart;
@@ -643,11 +645,11 @@ const CapsuleTable* prepareStroke(StrokeScratch& scratch, int width) {
     if (width < 2 || width - 2 >= kTabledWidths)
         return nullptr;
     std::size_t t = std::size_t(width - 2);
-    if (!scratch.tableBuilt[t]) {
-        scratch.tables[t].build(scratch.tip);
-        scratch.tableBuilt[t] = true;
+    if (!scratch.tables[t]) {
+        scratch.tables[t] = std::make_unique<CapsuleTable>();
+        scratch.tables[t]->build(scratch.tip);
     }
-    return &scratch.tables[t];
+    return scratch.tables[t].get();
 }
 
 std::int64_t clampToInt(std::int64_t v) {
