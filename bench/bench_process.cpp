@@ -4,6 +4,8 @@
 //                       the first painted frame of its main window, then quit
 //   Start/empty-window  a minimal Qt Widgets program: one empty 640 x 480
 //                       window, its first paint, quit
+//   Start/empty-window-menu-bar  the same window with a one-item menu bar:
+//                       for reference, what Qt's first text costs
 //   Figure/lumvex-render  lumvex-render --png: five curves, locus and band
 //   Figure/gnuplot      the same plot with gnuplot's pngcairo terminal
 //
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
     add("Start/lumvex", {LUMVEX_PROGRAM},
         {"QT_QPA_PLATFORM=offscreen", "LUMVEX_QUIT_AFTER_FIRST_PAINT=1"});
     add("Start/empty-window", {LUMVEX_EMPTY_WINDOW}, offscreen);
+    add("Start/empty-window-menu-bar", {LUMVEX_EMPTY_WINDOW, "--menu-bar"}, offscreen);
     add("Figure/lumvex-render",
         {LUMVEX_RENDER, "--png", gScratch + "/lumvex.png", "temp=1000", "temp=3000", "temp=5000",
          "temp=7000", "temp=9000", "menu=302", "menu=304"},
@@ -178,6 +181,15 @@ int main(int argc, char** argv) {
          "Start/empty-window/iterations:1/manual_time", 1.2, "peak_kB"},
         {"  peak memory (ru_maxrss, with the fork's)", "Start/lumvex/iterations:1/manual_time",
          "Start/empty-window/iterations:1/manual_time", 1.2, "maxrss_kB"},
+        {"empty window with a menu bar / empty window",
+         "Start/empty-window-menu-bar/iterations:1/manual_time",
+         "Start/empty-window/iterations:1/manual_time", 0},
+        {"  peak memory (own VmHWM)", "Start/empty-window-menu-bar/iterations:1/manual_time",
+         "Start/empty-window/iterations:1/manual_time", 0, "peak_kB"},
+        {"start / empty window with a menu bar", "Start/lumvex/iterations:1/manual_time",
+         "Start/empty-window-menu-bar/iterations:1/manual_time", 0},
+        {"  peak memory (own VmHWM)", "Start/lumvex/iterations:1/manual_time",
+         "Start/empty-window-menu-bar/iterations:1/manual_time", 0, "peak_kB"},
         {"lumvex-render --png / gnuplot pngcairo", "Figure/lumvex-render/iterations:1/manual_time",
          "Figure/gnuplot/iterations:1/manual_time", 1.0},
     };

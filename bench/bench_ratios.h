@@ -15,8 +15,9 @@
 
 namespace bench {
 
-// figure / against must stay at or below `budget`. With `counter` set, the
-// ratio is taken between that user counter's medians instead of the times.
+// figure / against must stay at or below `budget`; a budget of 0 marks a
+// ratio printed for reference only. With `counter` set, the ratio is taken
+// between that user counter's medians instead of the times.
 struct Ratio {
     std::string what;
     std::string figure;
@@ -91,16 +92,23 @@ inline int PrintRatios(const MedianReporter& reporter, const std::vector<Ratio>&
                 fb = std::to_string(long(b)) + " " + unit;
             }
         }
+        const bool reference = r.budget <= 0;
+        char budget[16] = "-";
+        if (!reference)
+            std::snprintf(budget, sizeof budget, "%.2f", r.budget);
         if (!found || b <= 0) {
-            std::printf("%-46s %14s %14s %9s %9.2f  not measured\n", r.what.c_str(), "-", "-", "-",
-                        r.budget);
+            std::printf("%-46s %14s %14s %9s %9s  not measured\n", r.what.c_str(), "-", "-", "-",
+                        budget);
             continue;
         }
         const double ratio = a / b;
-        const bool met = ratio <= r.budget;
+        const bool met = reference || ratio <= r.budget;
         over += met ? 0 : 1;
-        std::printf("%-46s %14s %14s %9.3f %9.2f  %s\n", r.what.c_str(), fa.c_str(), fb.c_str(),
-                    ratio, r.budget, met ? "met" : "OVER BUDGET");
+        std::printf("%-46s %14s %14s %9.3f %9s  %s\n", r.what.c_str(), fa.c_str(), fb.c_str(),
+                    ratio, budget,
+                    reference ? "reference"
+                    : met     ? "met"
+                              : "OVER BUDGET");
     }
     std::fflush(stdout);
     return over;
