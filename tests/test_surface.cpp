@@ -1,7 +1,8 @@
 // The drawing surface: objects and handles, device context defaults, the
 // pixel rules of lines, polylines, wide pens and rectangles, the inverting
 // mix, clipping at the ends of the 16-bit range, the printer scale, the
-// recorder's lines, wvsprintf, and drawing without heap allocation.
+// recorder's lines, wvsprintf, drawing without heap allocation, and the small
+// state the surface keeps in every thread.
 #include <gtest/gtest.h>
 
 #include <link.h>
