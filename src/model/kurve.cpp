@@ -44,11 +44,12 @@ long double WellenlaengenZaehler(long double l) {
 }
 
 // The numerators of one grid: they do not depend on the temperature, so the
-// curves computed on the same grid (mode, first point, step, end) share
-// them, computed once by the same operations as for a single sample.
+// curves computed on the same grid (mode, first point, step, number of
+// points) share them, computed once by the same operations as for a single
+// sample.
 struct Zaehlertafel {
     bool frequenz = false;
-    long double start = 0, schritt = 0, ende = 0;
+    long double start = 0, schritt = 0;
     std::int16_t n = 0; // 0: not made yet
     std::array<long double, 1001> werte{};
 };
@@ -56,8 +57,7 @@ struct Zaehlertafel {
 template <class Zaehler>
 const Zaehlertafel& ZaehlerAufGitter(long double start, std::int16_t n, Zaehler zaehler) {
     static Zaehlertafel tafel;
-    if (tafel.n == n && tafel.frequenz == Frequenz && tafel.start == start && tafel.schritt == dx &&
-        tafel.ende == x2) {
+    if (tafel.n == n && tafel.frequenz == Frequenz && tafel.start == start && tafel.schritt == dx) {
         return tafel;
     }
     long double x = start;
@@ -68,7 +68,6 @@ const Zaehlertafel& ZaehlerAufGitter(long double start, std::int16_t n, Zaehler 
     tafel.frequenz = Frequenz;
     tafel.start = start;
     tafel.schritt = dx;
-    tafel.ende = x2;
     tafel.n = n;
     return tafel;
 }

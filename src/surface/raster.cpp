@@ -286,9 +286,6 @@ void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const 
     }
 }
 
-// The capsules of all short segments (|dx|, |dy| <= kReach) of one pen
-// width, as spans relative to the segment's start: a curve of many short
-// segments then costs table look-ups instead of geometry.
 // Hands `out` a lone tip: the pixels within the radius of one point.
 template <class Sink>
 void collectTipSpans(DevicePoint p, const PenTip& tip, const ClipBox& clip, Sink&& out) {
@@ -308,6 +305,9 @@ void collectTipSpans(DevicePoint p, const PenTip& tip, const ClipBox& clip, Sink
 // A clip box wider than any table entry.
 constexpr ClipBox kUnclipped{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
 
+// The capsules of all short segments (|dx|, |dy| <= kReach) of one pen
+// width, as spans relative to the segment's start: a curve of many short
+// segments then costs table look-ups instead of geometry.
 class CapsuleTable {
 public:
     static constexpr int kReach = 16;
