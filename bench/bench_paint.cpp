@@ -12,9 +12,10 @@
 //   RangeChange Achseneinstellen on a window object whose element does not
 //               exist, so it recomputes five curves and the locus but paints
 //               nothing
-//   ExpLoop     a bare loop over the same long double exponentials
+//   ExpLoop     a bare loop over the same Real exponentials
 //
 //   bench_paint [--benchmark_repetitions=N] [--benchmark_filter=REGEX]
+#include "base/real.h"
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -364,15 +365,15 @@ void RangeChange(benchmark::State& state) {
 
 // The exponents that one computation of the five curves takes: every
 // sample on the wavelength grid whose exponential is finite.
-std::vector<long double> Exponenten() {
+std::vector<Real> Exponenten() {
     using namespace lumvex;
-    std::vector<long double> out;
-    const long double grenze = std::log(std::numeric_limits<long double>::max());
-    const long double dxs = (xl2 - xl1) / Punktzahl;
+    std::vector<Real> out;
+    const Real grenze = std::log(std::numeric_limits<Real>::max());
+    const Real dxs = (xl2 - xl1) / Punktzahl;
     for (std::int16_t T : kTemperaturen) {
-        const long double C2 = (h * c / k * 1000) / T;
+        const Real C2 = (h * c / k * 1000) / T;
         std::int16_t i = 1;
-        long double l = dxs + Anfang;
+        Real l = dxs + Anfang;
         do {
             if (C2 / l <= grenze)
                 out.push_back(C2 / l);
@@ -384,10 +385,10 @@ std::vector<long double> Exponenten() {
 }
 
 void ExpLoop(benchmark::State& state) {
-    const std::vector<long double> exponenten = Exponenten();
+    const std::vector<Real> exponenten = Exponenten();
     for (auto _ : state) {
-        long double sum = 0;
-        for (long double e : exponenten)
+        Real sum = 0;
+        for (Real e : exponenten)
             sum += std::exp(e);
         benchmark::DoNotOptimize(sum);
     }

@@ -2,6 +2,7 @@
 // pens and fonts, one paint's drawing calls, the temperature window adding
 // curves, and what is left after the program closes.
 #include "app_fixture.h"
+#include "base/real.h"
 
 #include <cstring>
 
@@ -40,7 +41,7 @@ TEST_F(LumvexProgram, StartState) {
 
 TEST_F(LumvexProgram, TickStepsFollowTheRangeWidth) {
     struct Case {
-        long double x1, x2, scalx;
+        Real x1, x2, scalx;
     } const cases[] = {{0, 1.4999L, 0.1L}, {0, 1.5L, 0.2L}, {0, 3, 0.5L},     {0, 7, 1},
                        {0, 15, 2},         {0, 25, 5},      {-0.5L, 6, 0.5L}, {-1.2L, 12, 1}};
     for (const auto& c : cases) {
@@ -49,7 +50,7 @@ TEST_F(LumvexProgram, TickStepsFollowTheRangeWidth) {
         EXPECT_EQ(dx, (c.x2 - c.x1) / 500);
     }
     struct YCase {
-        long double y2, scaly;
+        Real y2, scaly;
     } const ycases[] = {{15, 1}, {150, 10}, {1500, 100}, {15000, 1000}, {37.5L, 2}, {22.5L, 2}};
     for (const auto& c : ycases) {
         win->Achseneinstellen(-0.5L, 6, -c.y2 / 10, c.y2);

@@ -2,6 +2,7 @@
 // controls, printing to a PDF file, and the cross-hair through real mouse
 // events.
 #include "app_fixture.h"
+#include "base/real.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -98,7 +99,7 @@ TEST_F(Commands, ModeSwitchedTwiceReturnsWithCurvesAndFlags) {
     Zeichnen(3000);
     Zeichnen(5000);
     ChooseMenuCommand(win->HWindow, cm_Maxima);
-    const long double wavelengthSample = Kurve[1]->Datensatz[10];
+    const Real wavelengthSample = Kurve[1]->Datensatz[10];
 
     ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
     EXPECT_TRUE(Frequenz);
@@ -107,7 +108,7 @@ TEST_F(Commands, ModeSwitchedTwiceReturnsWithCurvesAndFlags) {
     EXPECT_EQ(y2, yf2);
     EXPECT_STREQ(win->x_Achsenbeschr, xf_Achsenbeschriftung);
     EXPECT_EQ(KurvenZahl, 2);
-    long double f = dx; // the frequency grid: dx, 2 dx, ... by repeated addition
+    Real f = dx; // the frequency grid: dx, 2 dx, ... by repeated addition
     for (int i = 1; i < 10; ++i)
         f = f + dx;
     EXPECT_EQ(Kurve[1]->Datensatz[10], Strahldichte_Frequenz(3000, f));
@@ -186,11 +187,11 @@ TEST_F(Commands, FrequencyRangeChosenInWavelengthModeShowsAfterTheSwitch) {
 }
 
 TEST_F(Commands, RangeDialogCancelChangesNothingAndDoesNotRepaint) {
-    const long double before[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+    const Real before[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
     EXPECT_FALSE(Repaints([&] {
         RunDialog(*win, cm_Wertebereiche, {}, {108, 113, 119}, id_Cancel);
     }));
-    const long double after[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+    const Real after[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
     for (std::size_t i = 0; i < std::size(before); ++i)
         EXPECT_EQ(after[i], before[i]) << i;
 }

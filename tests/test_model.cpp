@@ -1,6 +1,7 @@
 // Tests of the radiation model: radiance curves and Wien locus on the grids
 // the program offers, the curve store with its wrap-around, the temperature
 // order, and the behaviour at very low temperatures.
+#include "base/real.h"
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -18,9 +19,9 @@ namespace {
 struct Range {
     const char* name;
     bool frequency;
-    long double lower, upper;
+    Real lower, upper;
     std::int16_t curveSamples;
-    long double firstX, lastX; // first and last curve grid point
+    Real firstX, lastX; // first and last curve grid point
     std::int16_t locusSamples;
 };
 
@@ -36,7 +37,7 @@ const Range kOfferedRanges[] = {
 };
 
 // Makes a mode and x range current as the axis setting does.
-void UseRange(bool frequency, long double lower, long double upper) {
+void UseRange(bool frequency, Real lower, Real upper) {
     Frequenz = frequency;
     Wellenlaenge = !frequency;
     x1 = lower;
@@ -49,19 +50,19 @@ void UseRange(const Range& r) {
 }
 
 // The grid point of index i (1-based) built by repeated addition, as the curves walk it.
-long double GridPoint(int i, long double step) {
-    long double x = Frequenz ? dx : Anfang + dx;
+Real GridPoint(int i, Real step) {
+    Real x = Frequenz ? dx : Anfang + dx;
     for (int n = 1; n < i; ++n) {
         x = step + x;
     }
     return x;
 }
 
-long double Radiance(std::int16_t T, long double x) {
+Real Radiance(std::int16_t T, Real x) {
     return Frequenz ? Strahldichte_Frequenz(T, x) : Strahldichte_Wellenlaenge(T, x);
 }
 
-long double Peak(long double x) {
+Real Peak(Real x) {
     return Frequenz ? Maximum_Frequenz(x) : Maximum_Wellenlaenge(x);
 }
 
@@ -76,8 +77,8 @@ protected:
 struct FormulaCase {
     bool frequency;
     std::int16_t T;
-    long double x;
-    long double expected; // evaluated independently with 40 digits
+    Real x;
+    Real expected; // evaluated independently with 40 digits
 };
 
 TEST(RadianceFormula, MatchesReferenceValues) {
@@ -95,8 +96,8 @@ TEST(RadianceFormula, MatchesReferenceValues) {
         {true, 1000, 0.05L, 1.83966430888437799L},
     };
     for (const auto& fc : cases) {
-        const long double got = fc.frequency ? Strahldichte_Frequenz(fc.T, fc.x)
-                                             : Strahldichte_Wellenlaenge(fc.T, fc.x);
+        const Real got = fc.frequency ? Strahldichte_Frequenz(fc.T, fc.x)
+                                      : Strahldichte_Wellenlaenge(fc.T, fc.x);
         EXPECT_NEAR(double(got / fc.expected), 1.0, 1e-14)
             << (fc.frequency ? "frequency " : "wavelength ") << double(fc.x) << " at " << fc.T;
     }
@@ -115,7 +116,7 @@ TEST_F(Model, CurveSamplesEveryGridPointUpToTheUpperBound) {
         EXPECT_NEAR(double(GridPoint(n, dx)), double(r.lastX), 1e-12);
         EXPECT_LE(GridPoint(n, dx), x2);
         EXPECT_GT(GridPoint(n + 1, dx), x2);
-        long double x = GridPoint(1, dx);
+        Real x = GridPoint(1, dx);
         for (int i = 1; i <= n; ++i, x = x + dx) {
             ASSERT_EQ(curve.Datensatz[i], Radiance(3000, x)) << "sample " << i;
         }
@@ -125,8 +126,8 @@ TEST_F(Model, CurveSamplesEveryGridPointUpToTheUpperBound) {
 TEST_F(Model, CurveMaximumOnTheStartGrids) {
     struct Case {
         bool frequency;
-        long double lower, upper;
-        long double peakX, peakValue;
+        Real lower, upper;
+        Real peakX, peakValue;
     };
     const Case cases[] = {{false, -0.5L, 6, 0.96L, 99.52L}, {true, -0.1L, 1, 0.176L, 51.19L}};
     for (const auto& cs : cases) {
@@ -210,7 +211,7 @@ TEST_F(Model, EverySampleIsFiniteAndNonNegativeForEveryOfferedTemperature) {
         for (int T = 0; T <= 10000; ++T) {
             curve.Init(std::int16_t(T));
             for (int i = 1; i <= curve.Anzahl(); ++i) {
-                const long double v = curve.Datensatz[i];
+                const Real v = curve.Datensatz[i];
                 if (!std::isfinite(v) || v < 0) {
                     FAIL() << "T = " << T << ", sample " << i << " = " << double(v);
                 }
@@ -241,7 +242,7 @@ TEST_F(Model, SamplesTendToZeroWhereTheExponentialOverflows) {
             UseRange(true, xf1, xf2);
         }
         const TKurve curve(cs.T);
-        const long double v = curve.Datensatz[cs.sample];
+        const Real v = curve.Datensatz[cs.sample];
         if (cs.zero) {
             EXPECT_EQ(v, 0) << "T = " << cs.T << ", sample " << cs.sample;
         } else {
@@ -262,7 +263,7 @@ TEST_F(Model, LocusSamplesTheHalfStepGridBelowTheUpperBound) {
         ASSERT_EQ(m, r.locusSamples);
         EXPECT_LT(GridPoint(m, dx / 2), x2);
         EXPECT_GE(GridPoint(m + 1, dx / 2), x2);
-        long double x = GridPoint(1, dx / 2);
+        Real x = GridPoint(1, dx / 2);
         for (int i = 1; i <= m; ++i, x = dx / 2 + x) {
             ASSERT_EQ(locus.WDatensatz[i], Peak(x)) << "sample " << i;
         }
@@ -281,8 +282,8 @@ TEST_F(Model, LocusGridEndsOnTheStartRanges) {
 TEST(WienLocus, EqualsEachCurveAtItsMaximum) {
     const std::int16_t temperatures[] = {500, 3000, 6000, 10000};
     for (const std::int16_t T : temperatures) {
-        const long double l = 2897.8L / T;
-        const long double f = 2.821L * T / 47992.087117755275L;
+        const Real l = 2897.8L / T;
+        const Real f = 2.821L * T / 47992.087117755275L;
         EXPECT_NEAR(double(Maximum_Wellenlaenge(l) / Strahldichte_Wellenlaenge(T, l)), 1.0, 1e-15);
         EXPECT_NEAR(double(Maximum_Frequenz(f) / Strahldichte_Frequenz(T, f)), 1.0, 1e-15);
         // It is the maximum: the curve is lower a little to either side.
@@ -419,8 +420,8 @@ TEST_F(Model, ResetRestoresTheStartState) {
     Zustand_zuruecksetzen();
     EXPECT_FALSE(Frequenz);
     EXPECT_TRUE(Wellenlaenge);
-    const long double ranges[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
-    const long double start[] = {-0.5L, 6, -10, 150, -0.1L, 1, -10, 150};
+    const Real ranges[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+    const Real start[] = {-0.5L, 6, -10, 150, -0.1L, 1, -10, 150};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(ranges[i], start[i]) << "range " << i;
     }

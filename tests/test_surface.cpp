@@ -3,6 +3,7 @@
 // mix, clipping at the ends of the 16-bit range, the printer scale, the
 // recorder's lines, wvsprintf, drawing without heap allocation, and the small
 // state the surface keeps in every thread.
+#include "base/real.h"
 #include <gtest/gtest.h>
 
 #include <link.h>
@@ -68,7 +69,7 @@ using PixelSet = std::set<Pixel>;
 // A framebuffer with a context drawing into it; objects selected through
 // it are put back before the context goes.
 struct Canvas {
-    explicit Canvas(int width, int height, long double scale = 1.0L, Recorder* recorder = nullptr)
+    explicit Canvas(int width, int height, Real scale = 1.0L, Recorder* recorder = nullptr)
         : buffer(width, height) {
         dc = CreateDC(&buffer, recorder, scale);
     }

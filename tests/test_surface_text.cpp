@@ -1,6 +1,7 @@
 // Text on the drawing surface: face lookup, metrics of CreateFont heights and
 // widths, opaque and transparent TextOut, Windows-1252 input, printer scale,
 // and a machine without any font.
+#include "base/real.h"
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -39,7 +40,7 @@ std::int16_t Len(const char* text) {
 
 // A device context on its own framebuffer with one font selected.
 struct TextCanvas {
-    TextCanvas(int width, int height, HFONT f, long double scale = 1.0L, COLORREF fill = kRed)
+    TextCanvas(int width, int height, HFONT f, Real scale = 1.0L, COLORREF fill = kRed)
         : buffer(width, height, fill), font(f) {
         dc = CreateDC(&buffer, nullptr, scale);
         previous = SelectObject(dc, font.get());

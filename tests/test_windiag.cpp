@@ -2,6 +2,7 @@
 // checked through the calls a recording device context writes, plus one
 // picture drawn into a framebuffer.
 
+#include "base/real.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,9 +37,9 @@ const char kTipY[] = "y";
 // Corners, ranges, steps, crossings and texts of one set-up.
 struct Frame {
     std::uint16_t ex1 = 1, ey1 = 1, ex2 = 640, ey2 = 480;
-    long double xu = -0.5L, xo = 6.0L, yu = -10.0L, yo = 150.0L;
-    long double xSn = 0.0L, ySn = 0.0L;
-    long double xStep = 0.5L, yStep = 10.0L;
+    Real xu = -0.5L, xo = 6.0L, yu = -10.0L, yo = 150.0L;
+    Real xSn = 0.0L, ySn = 0.0L;
+    Real xStep = 0.5L, yStep = 10.0L;
     const char* tipX = kTipX;
     const char* tipY = kTipY;
     const char* infoX = kTitleX;
@@ -151,7 +152,7 @@ protected:
 // --- Mapping -----------------------------------------------------------------
 
 struct MappedValue {
-    long double world;
+    Real world;
     int pixel;
 };
 
@@ -215,9 +216,9 @@ TEST(KoordinatensystemMapping, HalvesRoundToTheEvenNeighbour) {
 // The rounding of every mapped position agrees with std::nearbyint over the
 // whole pixel range, in steps of an eighth and just beside each half.
 TEST(KoordinatensystemMapping, PixelRoundingIsNearbyintEverywhereInRange) {
-    for (long double u = -32766; u <= 32766; u += 0.125L)
-        for (long double v : {u, std::nextafter(u, -1e9L), std::nextafter(u, 1e9L)}) {
-            const long double clamped = std::clamp(v, -kMappedLimit, kMappedLimit);
+    for (Real u = -32766; u <= 32766; u += 0.125L)
+        for (Real v : {u, std::nextafter(u, -1e9L), std::nextafter(u, 1e9L)}) {
+            const Real clamped = std::clamp(v, -kMappedLimit, kMappedLimit);
             ASSERT_EQ(ToPixel(v), static_cast<std::int16_t>(std::nearbyint(clamped)))
                 << "u = " << double(v);
         }
@@ -226,10 +227,10 @@ TEST(KoordinatensystemMapping, PixelRoundingIsNearbyintEverywhereInRange) {
 // Positions beyond what a 32-bit integer holds, and the values that round
 // onto its ends, clamp like any other far position.
 TEST(KoordinatensystemMapping, PositionsAtAndBeyondThe32BitRangeClamp) {
-    const long double two31 = 2147483648.0L;
-    for (const long double u : {two31 - 0.5L, two31 - 1, two31, two31 + 0.5L, 4 * two31, 1e19L})
+    const Real two31 = 2147483648.0L;
+    for (const Real u : {two31 - 0.5L, two31 - 1, two31, two31 + 0.5L, 4 * two31, 1e19L})
         EXPECT_EQ(ToPixel(u), 32766) << "u = " << double(u);
-    for (const long double u : {-two31 - 0.5L, -two31 + 1, -two31, -two31 - 1, -4 * two31, -1e19L})
+    for (const Real u : {-two31 - 0.5L, -two31 + 1, -two31, -two31 - 1, -4 * two31, -1e19L})
         EXPECT_EQ(ToPixel(u), -32766) << "u = " << double(u);
     EXPECT_EQ(ToPixel(32766.5L), 32766);
     EXPECT_EQ(ToPixel(-32766.5L), -32766);
@@ -240,7 +241,7 @@ TEST(KoordinatensystemMapping, PositionsAtAndBeyondThe32BitRangeClamp) {
 TEST(KoordinatensystemMapping, FarValuesClampTo32766AndNeverReach32767) {
     Koordinatensystem koord;
     InitWith(koord, UnitScale(), 0);
-    const long double inf = std::numeric_limits<long double>::infinity();
+    const Real inf = std::numeric_limits<Real>::infinity();
     // 32746.6 maps to 32766.6, which would round to 32767 without the clamp.
     for (const MappedValue& c : {MappedValue{32746, 32766},
                                  {32746.6L, 32766},
@@ -254,7 +255,7 @@ TEST(KoordinatensystemMapping, FarValuesClampTo32766AndNeverReach32767) {
         EXPECT_EQ(koord.xBild(c.world), c.pixel) << "x = " << double(c.world);
     for (const MappedValue& c : {MappedValue{-32641.6L, 32766}, {-1e300L, 32766}, {1e300L, -32766}})
         EXPECT_EQ(koord.yBild(c.world), c.pixel) << "y = " << double(c.world);
-    EXPECT_EQ(koord.xBild(std::numeric_limits<long double>::quiet_NaN()), -32766);
+    EXPECT_EQ(koord.xBild(std::numeric_limits<Real>::quiet_NaN()), -32766);
 }
 
 // A plot rectangle no larger than the margins has no extent: every value
@@ -349,7 +350,7 @@ TEST_F(RecordedDiagram, FirstTicksStandWhereTheLayoutPutsThem) {
 
 TEST_F(RecordedDiagram, TickCountsFollowTheRangeEnds) {
     struct Case {
-        long double yu, yo, xu, xo;
+        Real yu, yo, xu, xo;
         std::size_t yTicks, xTicks;
         const char *yFirst, *yLast, *xFirst, *xLast;
     };
@@ -514,9 +515,9 @@ TEST(KoordinatensystemOwnership, NullContextDrawsNothingButSetsEverythingUp) {
     EXPECT_NE(silent.KoordPen(), 0);
     EXPECT_NE(silent.Font(), 0);
     EXPECT_EQ(silent.WinDc(), 0);
-    for (long double x : {-0.5L, 0.0L, 0.5L, 3.3L, 6.0L})
+    for (Real x : {-0.5L, 0.0L, 0.5L, 3.3L, 6.0L})
         EXPECT_EQ(silent.xBild(x), drawn.xBild(x));
-    for (long double y : {-10.0L, 0.0L, 10.0L, 77.7L, 150.0L})
+    for (Real y : {-10.0L, 0.0L, 10.0L, 77.7L, 150.0L})
         EXPECT_EQ(silent.yBild(y), drawn.yBild(y));
     recorder.clear();
     silent.Rechteck(0, 150, 1, 0);
@@ -540,12 +541,12 @@ TEST(KoordinatensystemOwnership, InitStoresItsCodesAndTexts) {
 
 TEST(ScaleNumber, FixedPointPaddedToThreeCharacters) {
     struct Case {
-        long double v;
+        Real v;
         int decimals;
         const char* text;
     };
-    const long double inf = std::numeric_limits<long double>::infinity();
-    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const Real inf = std::numeric_limits<Real>::infinity();
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
     for (const Case& c : {Case{5, 0, "  5"},
                           {10, 0, " 10"},
                           {100, 0, "100"},

@@ -2,6 +2,7 @@
 // destruction, message bindings, and the layout of the plot on the current
 // settings and window size.
 #include "app/lumvexwin.h"
+#include "base/real.h"
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ constexpr std::array<COLORREF, 6> kKurvenfarben = {
 };
 
 // The tick step of the x axis for a range of width w.
-long double Skalenabstand_x(long double w) {
+Real Skalenabstand_x(Real w) {
     if (w < 1.5L)
         return 0.1L;
     if (w < 3)
@@ -110,8 +111,7 @@ void TLumvexWin::Neu_zeichnen() {
     UpdateWindow(HWindow);
 }
 
-void TLumvexWin::Achseneinstellen(long double x1neu, long double x2neu, long double y1neu,
-                                  long double y2neu) {
+void TLumvexWin::Achseneinstellen(Real x1neu, Real x2neu, Real y1neu, Real y2neu) {
     x1 = x1neu;
     x2 = x2neu;
     y1 = y1neu;

@@ -3,6 +3,7 @@
 // object and (as a child window) the temperature window.
 #pragma once
 
+#include "base/real.h"
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,7 @@ class TEinstellWin;
 
 // A layout size or position from a real: the nearest integer, halves to the
 // even neighbour.
-inline std::int16_t Gerundet(long double value) {
+inline std::int16_t Gerundet(Real value) {
     return std::int16_t(std::nearbyint(value));
 }
 
@@ -57,17 +58,15 @@ public:
     void CMWertebereiche(TMessage& Msg);
 
     // Layout: current ranges, steps and titles; the coordinate system; pens.
-    void Achseneinstellen(long double x1neu, long double x2neu, long double y1neu,
-                          long double y2neu);
+    void Achseneinstellen(Real x1neu, Real x2neu, Real y1neu, Real y2neu);
     void Diagramm_Init();
     void Stifte_Farben_einstellen();
 
     // The drawings of one paint, in their order of layering.
     void Sichtbaren_Bereich_zeichnen(HDC FensterDC);
-    void Spektrale_Strahldichte_zeichnen(HDC FensterDC, std::int16_t Nr, long double xx2,
-                                         long double dx);
+    void Spektrale_Strahldichte_zeichnen(HDC FensterDC, std::int16_t Nr, Real xx2, Real dx);
     void Temperaturen_anzeigen(HDC Fenster);
-    void Wienkurve_zeichnen(HDC FensterDC, long double xx2, long double dx);
+    void Wienkurve_zeichnen(HDC FensterDC, Real xx2, Real dx);
 
     // Invalidates the whole client area with erase and paints at once.
     void Neu_zeichnen();

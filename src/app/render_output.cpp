@@ -1,4 +1,5 @@
 #include "app/render_output.h"
+#include "base/real.h"
 
 #include <QImage>
 #include <QString>
@@ -17,7 +18,7 @@ namespace {
 
 // `value` with 10 significant digits in the C notation, independent of the
 // locale (Qt sets the process locale from the environment).
-void AppendNumber(std::string& out, long double value) {
+void AppendNumber(std::string& out, Real value) {
     char buffer[64];
     auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
@@ -76,7 +77,7 @@ std::string CurvesCsv() {
     }
     out += '\n';
     const std::int16_t points = GridPoints();
-    long double x = Gitteranfang(dx);
+    Real x = Gitteranfang(dx);
     for (std::int16_t i = 1; i <= points; ++i, x = x + dx) {
         AppendNumber(out, x);
         for (std::int16_t slot = 1; slot <= KurvenZahl; ++slot) {

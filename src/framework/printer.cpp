@@ -3,6 +3,7 @@
 // extent fits the printable page; the printer, its dialogs and placing the
 // page are the print module's (print_module.h), loaded on first use.
 #include "framework/printer.h"
+#include "base/real.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -99,18 +100,18 @@ void FreeFramebuffer(void* fb) {
 // to `pageW` x `pageH` pixels; the image owns the framebuffer.
 QImage RenderPage(TPrintout& printout, int page, int pageW, int pageH) {
     const TPoint extent = printout.PageExtent();
-    long double scale = 1.0L;
+    Real scale = 1.0L;
     int imageW = pageW;
     int imageH = pageH;
     if (extent.x > 0 && extent.y > 0) {
-        scale = std::min<long double>((long double)pageW / extent.x, (long double)pageH / extent.y);
+        scale = std::min<Real>((Real)pageW / extent.x, (Real)pageH / extent.y);
         imageW = std::clamp(int(std::nearbyint(extent.x * scale)), 1, pageW);
         imageH = std::clamp(int(std::nearbyint(extent.y * scale)), 1, pageH);
     }
     auto fb = std::make_unique<Framebuffer>(imageW, imageH, RGB(255, 255, 255));
     const HDC dc = CreateDC(fb.get(), nullptr, scale);
-    const TPoint logicalPage{std::int16_t(std::min<long double>(pageW / scale, 32767)),
-                             std::int16_t(std::min<long double>(pageH / scale, 32767))};
+    const TPoint logicalPage{std::int16_t(std::min<Real>(pageW / scale, 32767)),
+                             std::int16_t(std::min<Real>(pageH / scale, 32767))};
     printout.PrintPage(dc, page, logicalPage);
     DeleteDC(dc);
     Framebuffer* pixels = fb.release();

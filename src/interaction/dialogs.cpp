@@ -1,4 +1,5 @@
 #include "interaction/dialogs.h"
+#include "base/real.h"
 
 #include "app/lumvexwin.h"
 #include "model/model.h"
@@ -20,7 +21,7 @@ constexpr std::int16_t kDicke0 = 152;
 
 struct Bereichswahl {
     std::int16_t button;
-    long double oben;
+    Real oben;
 };
 
 constexpr Bereichswahl kWellenlaenge[] = {{106, cxl2a}, {107, cxl2b}, {108, cxl2c}};
@@ -30,7 +31,7 @@ constexpr Bereichswahl kStrahldichte[] = {{116, cy2a}, {117, cy2b}, {118, cy2c},
 // Unchecks every button of a group, then checks the one whose upper end
 // equals `oben` exactly.
 template <std::size_t N>
-void Gruppe_setzen(TDialog& dialog, const Bereichswahl (&gruppe)[N], long double oben) {
+void Gruppe_setzen(TDialog& dialog, const Bereichswahl (&gruppe)[N], Real oben) {
     for (const auto& wahl : gruppe)
         dialog.SendDlgItemMsg(wahl.button, bm_SetCheck, 0, 0);
     for (const auto& wahl : gruppe)
@@ -41,8 +42,7 @@ void Gruppe_setzen(TDialog& dialog, const Bereichswahl (&gruppe)[N], long double
 // For each checked button of a group, in order: upper end := its value,
 // lower end := minus a tenth of it. No checked button leaves both as they are.
 template <std::size_t N>
-void Gruppe_lesen(HWND dialog, const Bereichswahl (&gruppe)[N], long double& unten,
-                  long double& oben) {
+void Gruppe_lesen(HWND dialog, const Bereichswahl (&gruppe)[N], Real& unten, Real& oben) {
     for (const auto& wahl : gruppe)
         if (IsDlgButtonChecked(dialog, wahl.button)) {
             oben = wahl.oben;

@@ -1,4 +1,5 @@
 #include "model/kurve.h"
+#include "base/real.h"
 
 #include <cmath>
 #include <limits>
@@ -12,13 +13,13 @@ namespace {
 constexpr std::int16_t MaxSamples = 1000;
 
 // Largest argument for which exp stays finite in extended precision (about 11356.5).
-long double Exponentengrenze() {
-    static const long double Grenze = std::log(std::numeric_limits<long double>::max());
+Real Exponentengrenze() {
+    static const Real Grenze = std::log(std::numeric_limits<Real>::max());
     return Grenze;
 }
 
 // Zaehler / (exp(Exponent) - 1), or its limit 0 where the exponential overflows.
-long double Planckbruch(long double Zaehler, long double Exponent) {
+Real Planckbruch(Real Zaehler, Real Exponent) {
     if (Exponent > Exponentengrenze()) {
         return 0;
     }
@@ -27,19 +28,19 @@ long double Planckbruch(long double Zaehler, long double Exponent) {
 
 // The factors of the two formulas, shared by the single values and the
 // sampling blocks so that both compute every sample alike.
-long double FrequenzC2(std::int16_t T) {
+Real FrequenzC2(std::int16_t T) {
     return (h / k) / T * 1e4L;
 }
-long double FrequenzZaehler(long double f) {
-    const long double C1 = 2 * h / (c * c) * 1e5L;
+Real FrequenzZaehler(Real f) {
+    const Real C1 = 2 * h / (c * c) * 1e5L;
     return C1 * f * f * f;
 }
-long double WellenlaengenC2(std::int16_t T) {
+Real WellenlaengenC2(std::int16_t T) {
     return (h * c / k * 1000) / T;
 }
-long double WellenlaengenZaehler(long double l) {
-    const long double C1 = 2 * h * (c * c) * 100;
-    const long double l2 = l * l;
+Real WellenlaengenZaehler(Real l) {
+    const Real C1 = 2 * h * (c * c) * 100;
+    const Real l2 = l * l;
     return ((C1 / l2) / l2) / l;
 }
 
@@ -49,18 +50,18 @@ long double WellenlaengenZaehler(long double l) {
 // sample.
 struct Zaehlertafel {
     bool frequenz = false;
-    long double start = 0, schritt = 0;
+    Real start = 0, schritt = 0;
     std::int16_t n = 0; // 0: not made yet
-    std::array<long double, 1001> werte{};
+    std::array<Real, 1001> werte{};
 };
 
 template <class Zaehler>
-const Zaehlertafel& ZaehlerAufGitter(long double start, std::int16_t n, Zaehler zaehler) {
+const Zaehlertafel& ZaehlerAufGitter(Real start, std::int16_t n, Zaehler zaehler) {
     static Zaehlertafel tafel;
     if (tafel.n == n && tafel.frequenz == Frequenz && tafel.start == start && tafel.schritt == dx) {
         return tafel;
     }
-    long double x = start;
+    Real x = start;
     for (std::size_t j = 1; j <= std::size_t(n); ++j) {
         tafel.werte[j] = zaehler(x);
         x = x + dx;
@@ -83,14 +84,14 @@ const Zaehlertafel& ZaehlerAufGitter(long double start, std::int16_t n, Zaehler 
 // exponential is infinity again; the finite numerator divided by it is
 // exactly the limit 0, with no exception raised.
 template <class Exponent, class Zaehler>
-std::int16_t Abtasten(std::array<long double, 1001>& werte, std::int16_t T, long double start,
-                      Exponent exponent, Zaehler zaehler) {
-    const long double grenze = Exponentengrenze();
+std::int16_t Abtasten(std::array<Real, 1001>& werte, std::int16_t T, Real start, Exponent exponent,
+                      Zaehler zaehler) {
+    const Real grenze = Exponentengrenze();
     std::int16_t i = 1;
-    long double x = start;
+    Real x = start;
     do {
-        const long double e = T == 0 ? 0 : exponent(x);
-        werte[std::size_t(i)] = e > grenze ? std::numeric_limits<long double>::infinity() : e;
+        const Real e = T == 0 ? 0 : exponent(x);
+        werte[std::size_t(i)] = e > grenze ? std::numeric_limits<Real>::infinity() : e;
         x = x + dx;
         ++i;
     } while (!(x > x2 || i > MaxSamples));
@@ -110,14 +111,14 @@ std::int16_t Abtasten(std::array<long double, 1001>& werte, std::int16_t T, long
 
 } // namespace
 
-long double Strahldichte_Frequenz(std::int16_t T, long double f) {
+Real Strahldichte_Frequenz(std::int16_t T, Real f) {
     if (T == 0) {
         return 0;
     }
     return Planckbruch(FrequenzZaehler(f), FrequenzC2(T) * f);
 }
 
-long double Strahldichte_Wellenlaenge(std::int16_t T, long double l) {
+Real Strahldichte_Wellenlaenge(std::int16_t T, Real l) {
     if (T == 0) {
         return 0;
     }
@@ -143,15 +144,15 @@ void TKurve::berechnen() {
 }
 
 void TKurve::Frequenzblock() {
-    const long double C2 = T == 0 ? 0 : FrequenzC2(T);
+    const Real C2 = T == 0 ? 0 : FrequenzC2(T);
     N = Abtasten(
-        Datensatz, T, dx, [C2](long double f) { return C2 * f; }, FrequenzZaehler);
+        Datensatz, T, dx, [C2](Real f) { return C2 * f; }, FrequenzZaehler);
 }
 
 void TKurve::Wellenlaengenblock() {
-    const long double C2 = T == 0 ? 0 : WellenlaengenC2(T);
+    const Real C2 = T == 0 ? 0 : WellenlaengenC2(T);
     N = Abtasten(
-        Datensatz, T, dx + Anfang, [C2](long double l) { return C2 / l; }, WellenlaengenZaehler);
+        Datensatz, T, dx + Anfang, [C2](Real l) { return C2 / l; }, WellenlaengenZaehler);
 }
 
 } // namespace lumvex

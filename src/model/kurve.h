@@ -2,6 +2,7 @@
 // the current display mode.
 #pragma once
 
+#include "base/real.h"
 #include <array>
 #include <cstdint>
 
@@ -16,17 +17,17 @@ struct TPointS {
 // Spectral radiance of a black body of T kelvin at the frequency f (in 10^15 Hz),
 // in W/(m*m*0.1ns*sr). Finite and >= 0 for every T >= 0 and f > 0: at T = 0 and
 // where exp(h f / k T) would overflow it is the limit 0.
-long double Strahldichte_Frequenz(std::int16_t T, long double f);
+Real Strahldichte_Frequenz(std::int16_t T, Real f);
 
 // Spectral radiance of a black body of T kelvin at the wavelength l (in 1000 nm),
 // in W/(m*m*nm*sr). Finite and >= 0 for every T >= 0 and l > 0: at T = 0 and
 // where exp(h c / k T l) would overflow it is the limit 0.
-long double Strahldichte_Wellenlaenge(std::int16_t T, long double l);
+Real Strahldichte_Wellenlaenge(std::int16_t T, Real l);
 
 class TKurve {
 public:
     std::int16_t T = 0;                          // temperature in kelvin
-    std::array<long double, 1001> Datensatz{};   // samples 1..Anzahl(); entry 0 unused
+    std::array<Real, 1001> Datensatz{};          // samples 1..Anzahl(); entry 0 unused
     std::array<TPointS, 1001> Bildschirmpunkt{}; // room for screen points, unused by the model
 
     // A curve of NewTemperatur kelvin, computed for the current mode and range.

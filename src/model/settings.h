@@ -5,34 +5,32 @@
 // values; nothing is saved between runs. Touched from one thread only.
 #pragma once
 
+#include "base/real.h"
 #include <cstdint>
 #include <limits>
 
 #include "surface/gdi.h"
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "Lumvex computes in 80-bit extended reals");
 
 namespace lumvex {
 
 // --- Constants ---------------------------------------------------------------
 
 // Mantissas only: every formula folds the powers of ten into its own factors.
-constexpr long double h = 6.6260755L;  // action quantum, 10^-34 J s
-constexpr long double c = 2.99792458L; // speed of light, 10^8 m/s
-constexpr long double k = 1.38066L;    // gas constant per particle, 10^-23 J/K
+constexpr Real h = 6.6260755L;  // action quantum, 10^-34 J s
+constexpr Real c = 2.99792458L; // speed of light, 10^8 m/s
+constexpr Real k = 1.38066L;    // gas constant per particle, 10^-23 J/K
 
 constexpr std::int16_t MaxKurvenzahl = 5; // capacity of the curve store
 constexpr std::int16_t Punktzahl = 500;   // sampling steps across the plotted x range
 
 // Upper bounds offered by the value range dialog: wavelength in 1000 nm,
 // frequency in 10^15 Hz, radiance in the unit of the axis title.
-constexpr long double cxl2a = 2, cxl2b = 6, cxl2c = 12;
-constexpr long double cxf2a = 0.5L, cxf2b = 1, cxf2c = 4;
-constexpr long double cy2a = 15, cy2b = 150, cy2c = 1500, cy2d = 15000;
+constexpr Real cxl2a = 2, cxl2b = 6, cxl2c = 12;
+constexpr Real cxf2a = 0.5L, cxf2b = 1, cxf2c = 4;
+constexpr Real cy2a = 15, cy2b = 150, cy2c = 1500, cy2d = 15000;
 
 // Start offset of the wavelength grid: its first sample lies at Anfang + dx.
-constexpr long double Anfang = 0.05L;
+constexpr Real Anfang = 0.05L;
 
 // --- Axis titles (Windows-1252 bytes) ----------------------------------------
 
@@ -49,16 +47,16 @@ extern bool Wellenlaenge;
 
 // --- Value ranges kept per mode (written by the value range dialog) ----------
 
-extern long double xl1, xl2, yl1, yl2; // wavelength mode
-extern long double xf1, xf2, yf1, yf2; // frequency mode
+extern Real xl1, xl2, yl1, yl2; // wavelength mode
+extern Real xf1, xf2, yf1, yf2; // frequency mode
 
 // --- Range being plotted (written by the axis setting) -----------------------
 
-extern long double x1, x2; // x range being plotted
-extern long double y1, y2; // radiance range being plotted
-extern long double dx;     // sampling step, (x2 - x1) / Punktzahl
-extern long double scalx;  // distance between tick marks on the x axis
-extern long double scaly;  // distance between tick marks on the y axis
+extern Real x1, x2; // x range being plotted
+extern Real y1, y2; // radiance range being plotted
+extern Real dx;     // sampling step, (x2 - x1) / Punktzahl
+extern Real scalx;  // distance between tick marks on the x axis
+extern Real scaly;  // distance between tick marks on the y axis
 
 // --- Paint in progress -------------------------------------------------------
 
@@ -67,7 +65,7 @@ extern HDC WinDC;
 
 // The first point of the sampling grid with step `schritt` in the current
 // mode: `schritt` in frequency mode, Anfang + `schritt` in wavelength mode.
-inline long double Gitteranfang(long double schritt) {
+inline Real Gitteranfang(Real schritt) {
     return Wellenlaenge ? schritt + Anfang : schritt;
 }
 

@@ -1,4 +1,5 @@
 #include "model/wienkurve.h"
+#include "base/real.h"
 
 #include <cmath>
 
@@ -11,40 +12,40 @@ namespace {
 constexpr std::int16_t MaxSamples = 1000; // the grid stops before this index
 
 // Exponent of the radiance formula at a curve's maximum.
-constexpr long double C2_Frequenz = 2.821L;
-constexpr long double C2_Wellenlaenge = 4.9650306306791325L;
+constexpr Real C2_Frequenz = 2.821L;
+constexpr Real C2_Wellenlaenge = 4.9650306306791325L;
 
-long double C1_Frequenz() {
+Real C1_Frequenz() {
     return 2 * h / (c * c) * 1e5L;
 }
-long double C1_Wellenlaenge() {
+Real C1_Wellenlaenge() {
     return 2 * h * (c * c) * 100;
 }
 
 // exp(C2) - 1: the denominator at every maximum.
-long double cb_Frequenz() {
+Real cb_Frequenz() {
     return std::exp(C2_Frequenz) - 1;
 }
-long double cb_Wellenlaenge() {
+Real cb_Wellenlaenge() {
     return std::exp(C2_Wellenlaenge) - 1;
 }
 
-long double Frequenzwert(long double C1, long double cb, long double f) {
+Real Frequenzwert(Real C1, Real cb, Real f) {
     return C1 * f * f * f / cb;
 }
 
-long double Wellenlaengenwert(long double C1, long double cb, long double l) {
-    const long double l2 = l * l;
+Real Wellenlaengenwert(Real C1, Real cb, Real l) {
+    const Real l2 = l * l;
     return ((C1 / l2) / l2) / l / cb;
 }
 
 } // namespace
 
-long double Maximum_Frequenz(long double f) {
+Real Maximum_Frequenz(Real f) {
     return Frequenzwert(C1_Frequenz(), cb_Frequenz(), f);
 }
 
-long double Maximum_Wellenlaenge(long double l) {
+Real Maximum_Wellenlaenge(Real l) {
     return Wellenlaengenwert(C1_Wellenlaenge(), cb_Wellenlaenge(), l);
 }
 
@@ -62,10 +63,10 @@ void TWienKurve::berechnen() {
 }
 
 void TWienKurve::Frequenzblock() {
-    const long double C1 = C1_Frequenz();
-    const long double cb = cb_Frequenz();
+    const Real C1 = C1_Frequenz();
+    const Real cb = cb_Frequenz();
     std::int16_t i = 1;
-    long double f = dx;
+    Real f = dx;
     do {
         WDatensatz[i] = Frequenzwert(C1, cb, f);
         f = dx / 2 + f;
@@ -75,10 +76,10 @@ void TWienKurve::Frequenzblock() {
 }
 
 void TWienKurve::Wellenlaengenblock() {
-    const long double C1 = C1_Wellenlaenge();
-    const long double cb = cb_Wellenlaenge();
+    const Real C1 = C1_Wellenlaenge();
+    const Real cb = cb_Wellenlaenge();
     std::int16_t i = 1;
-    long double l = dx + Anfang;
+    Real l = dx + Anfang;
     do {
         WDatensatz[i] = Wellenlaengenwert(C1, cb, l);
         l = dx / 2 + l;

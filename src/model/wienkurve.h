@@ -2,6 +2,7 @@
 // sampled on a grid twice as dense as the curve grid.
 #pragma once
 
+#include "base/real.h"
 #include <array>
 #include <cstdint>
 
@@ -9,16 +10,16 @@ namespace lumvex {
 
 // Peak radiance of the curve whose maximum lies at the frequency f (in 10^15 Hz),
 // in W/(m*m*0.1ns*sr): the radiance formula with its exponent fixed at 2.821.
-long double Maximum_Frequenz(long double f);
+Real Maximum_Frequenz(Real f);
 
 // Peak radiance of the curve whose maximum lies at the wavelength l (in 1000 nm),
 // in W/(m*m*nm*sr): the radiance formula with its exponent fixed at 4.96503...
-long double Maximum_Wellenlaenge(long double l);
+Real Maximum_Wellenlaenge(Real l);
 
 class TWienKurve {
 public:
-    bool zeigen = false;                        // the locus is drawn only while true
-    std::array<long double, 1001> WDatensatz{}; // samples 1..Anzahl(); entry 0 unused
+    bool zeigen = false;                 // the locus is drawn only while true
+    std::array<Real, 1001> WDatensatz{}; // samples 1..Anzahl(); entry 0 unused
 
     // The locus computed for the current mode and range; zeigen stays as it is.
     TWienKurve();

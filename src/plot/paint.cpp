@@ -1,6 +1,7 @@
 // One paint of the main window: coordinate system, visible band, curves,
 // legend and locus, in that order of layering. Painting computes no samples;
 // it maps what the curves hold through the coordinate system.
+#include "base/real.h"
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -18,20 +19,19 @@ constexpr std::int16_t kPunktgrenze = 1000;
 constexpr COLORREF kBandfarbe = RGB(200, 200, 180);
 
 // Design client size the legend constants are given for.
-constexpr long double kBreite0 = 100, kHoehe0 = 35;
-constexpr long double kAnkerX = 530, kAnkerY = 350;
-constexpr long double kSchrittX = 15, kSchrittY = 38;
+constexpr Real kBreite0 = 100, kHoehe0 = 35;
+constexpr Real kAnkerX = 530, kAnkerY = 350;
+constexpr Real kSchrittX = 15, kSchrittY = 38;
 
 // Maps samples 1.. of `werte` on the grid starting at `start` with step
 // `schritt` (stopping before `xx2` or point 1000) behind the image of the
 // origin, and draws them as one polyline.
 template <std::size_t N>
-void Abtastwerte_zeichnen(const Koordinatensystem& koord, HDC dc,
-                          const std::array<long double, N>& werte, long double start,
-                          long double schritt, long double xx2) {
+void Abtastwerte_zeichnen(const Koordinatensystem& koord, HDC dc, const std::array<Real, N>& werte,
+                          Real start, Real schritt, Real xx2) {
     std::array<TPoint, 1001> punkte;
     punkte[0] = {koord.xBild(0), koord.yBild(0)};
-    long double f = start;
+    Real f = start;
     std::int16_t i = 1;
     do {
         punkte[i] = {koord.xBild(f), koord.yBild(werte[std::size_t(i)])};
@@ -59,15 +59,15 @@ void TLumvexWin::Paint(HDC PaintDC, TPaintStruct& /*PaintInfo*/) {
     WinDC = 0;
 }
 
-void TLumvexWin::Spektrale_Strahldichte_zeichnen(HDC FensterDC, std::int16_t Nr, long double xx2,
-                                                 long double dx) {
+void TLumvexWin::Spektrale_Strahldichte_zeichnen(HDC FensterDC, std::int16_t Nr, Real xx2,
+                                                 Real dx) {
     const TKurve* kurve = Kurve[std::size_t(Nr)].get();
     if (kurve == nullptr)
         return;
     Abtastwerte_zeichnen(Koord, FensterDC, kurve->Datensatz, Gitteranfang(dx), dx, xx2);
 }
 
-void TLumvexWin::Wienkurve_zeichnen(HDC FensterDC, long double xx2, long double dx) {
+void TLumvexWin::Wienkurve_zeichnen(HDC FensterDC, Real xx2, Real dx) {
     if (!WienKurve)
         return;
     Abtastwerte_zeichnen(Koord, FensterDC, WienKurve->WDatensatz, Gitteranfang(dx), dx / 2, xx2);
@@ -84,8 +84,8 @@ void TLumvexWin::Sichtbaren_Bereich_zeichnen(HDC FensterDC) {
 }
 
 void TLumvexWin::Temperaturen_anzeigen(HDC Fenster) {
-    const long double xFaktor = WinWidth / 640.0L;
-    const long double yFaktor = WinHeight / 480.0L;
+    const Real xFaktor = WinWidth / 640.0L;
+    const Real yFaktor = WinHeight / 480.0L;
     const std::int16_t Breite = Gerundet(kBreite0 * xFaktor);
     const std::int16_t Hoehe = Gerundet(kHoehe0 * yFaktor);
     TxPos = Gerundet(kAnkerX * xFaktor);

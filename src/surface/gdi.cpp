@@ -2,6 +2,7 @@
 // context, the recorder lines, and the dispatch of drawing calls to the
 // rasteriser and the text module.
 #include "surface/gdi.h"
+#include "base/real.h"
 
 #include <algorithm>
 #include <array>
@@ -32,9 +33,9 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 // Device coordinates are kept within this bound so that the rasteriser's
 // arithmetic cannot overflow, whatever the scale.
-constexpr long double kDeviceLimit = 268435456.0L; // 2^28
+constexpr Real kDeviceLimit = 268435456.0L; // 2^28
 // The widest pen in device pixels.
-constexpr long double kMaxPenWidth = 4096.0L;
+constexpr Real kMaxPenWidth = 4096.0L;
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -64,7 +65,7 @@ struct FontObject : Object {
     surface::FontRequest request;
     // The font last realised for a context, and that context's scale.
     std::shared_ptr<surface::DeviceFont> realised;
-    long double realisedScale = 0;
+    Real realisedScale = 0;
 };
 
 struct ContextObject : Object {
@@ -72,7 +73,7 @@ struct ContextObject : Object {
     ContextObject() : Object(kKind) {}
     Framebuffer* target = nullptr;
     Recorder* recorder = nullptr;
-    long double scale = 1.0L;
+    Real scale = 1.0L;
     bool unitScale = true;
     TPoint position{0, 0};
     HPEN pen = 0;
@@ -280,7 +281,7 @@ template <class MakeLine> void record(const ContextObject& dc, MakeLine makeLine
 std::int64_t toDevice(const ContextObject& dc, std::int16_t logical) {
     if (dc.unitScale)
         return logical;
-    long double scaled = std::clamp(logical * dc.scale, -kDeviceLimit, kDeviceLimit);
+    Real scaled = std::clamp(logical * dc.scale, -kDeviceLimit, kDeviceLimit);
     return std::int64_t(std::nearbyint(scaled));
 }
 
@@ -305,7 +306,7 @@ int devicePenWidth(const ContextObject& dc, const PenObject& pen) {
     // Wider than any page: more would only cost time and memory.
     if (dc.unitScale) // the screen: no rounding needed
         return std::min(int(pen.width), int(kMaxPenWidth));
-    long double scaled = std::min(pen.width * dc.scale, kMaxPenWidth);
+    Real scaled = std::min(pen.width * dc.scale, kMaxPenWidth);
     return std::max(1, int(std::nearbyint(scaled)));
 }
 
@@ -395,7 +396,7 @@ std::uint32_t packExtent(std::int64_t width, std::int64_t height) {
 
 // --- Device contexts -------------------------------------------------------------
 
-HDC CreateDC(Framebuffer* target, Recorder* recorder, long double scale) {
+HDC CreateDC(Framebuffer* target, Recorder* recorder, Real scale) {
     if (!(scale > 0) || !std::isfinite(scale))
         return 0;
     HandleTable& objects = table();

@@ -9,6 +9,7 @@
 // nothing (returning 0 / false).
 #pragma once
 
+#include "base/real.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -64,7 +65,7 @@ class Recorder;
 // the default state: black solid pen 1 wide, white brush, the system font,
 // black text on an opaque white background, copy mix, position (0, 0).
 // The framebuffer and the recorder must outlive the context.
-HDC CreateDC(Framebuffer* target, Recorder* recorder, long double scale = 1.0L);
+HDC CreateDC(Framebuffer* target, Recorder* recorder, Real scale = 1.0L);
 
 // Releases the context; the objects selected into it are not deleted.
 bool DeleteDC(HDC dc);

@@ -3,6 +3,7 @@
 // realised size its own FT_Size and a glyph cache indexed by the
 // Windows-1252 byte, so a label drawn again costs no allocation.
 #include "surface/text.h"
+#include "base/real.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,16 +55,16 @@ std::shared_ptr<FtLibrary> ftLibrary() {
     return library;
 }
 
-int clampSize(long double pixels, int low) {
+int clampSize(Real pixels, int low) {
     if (!(pixels == pixels))
         return low;
-    return int(std::nearbyint(std::clamp<long double>(pixels, low, kMaxDeviceSize)));
+    return int(std::nearbyint(std::clamp<Real>(pixels, low, kMaxDeviceSize)));
 }
 
 // Device size of a logical font height or width, kept within the bound.
-int scaled(int logical, long double scale) {
-    long double device = std::nearbyint(logical * scale);
-    return int(std::clamp<long double>(device, -kMaxDeviceSize, kMaxDeviceSize));
+int scaled(int logical, Real scale) {
+    Real device = std::nearbyint(logical * scale);
+    return int(std::clamp<Real>(device, -kMaxDeviceSize, kMaxDeviceSize));
 }
 
 } // namespace
@@ -98,11 +99,11 @@ public:
     int winAscent() const { return winAscent_; }
     int cellUnits() const { return winAscent_ + winDescent_; }
     // Mean advance of A-Z and a-z in font units (> 0).
-    long double averageLetterUnits() const { return averageLetterUnits_; }
+    Real averageLetterUnits() const { return averageLetterUnits_; }
 
 private:
-    long double meanLetterAdvance() const {
-        long double sum = 0;
+    Real meanLetterAdvance() const {
+        Real sum = 0;
         int letters = 0;
         for (const char* range : {"AZ", "az"}) {
             for (char c = range[0]; c <= range[1]; ++c) {
@@ -124,7 +125,7 @@ private:
     int unitsPerEm_ = 1;
     int winAscent_ = 0;
     int winDescent_ = 0;
-    long double averageLetterUnits_ = 1;
+    Real averageLetterUnits_ = 1;
 };
 
 std::string FontconfigFamily(const std::string& face) {
@@ -256,25 +257,25 @@ void DeviceFont::chooseBoxSize(int deviceHeight, int deviceWidth) {
 
 bool DeviceFont::chooseFaceSize(int deviceHeight, int deviceWidth) {
     const FaceFile& file = *face_;
-    long double em = file.unitsPerEm(), cellUnits = file.cellUnits();
+    Real em = file.unitsPerEm(), cellUnits = file.cellUnits();
     if (deviceHeight == 0)
         deviceHeight = kDefaultCellHeight;
     // Pixels per em: a cell height spans winAscent + winDescent.
-    long double yPpem = deviceHeight > 0 ? deviceHeight * em / cellUnits : -deviceHeight;
+    Real yPpem = deviceHeight > 0 ? deviceHeight * em / cellUnits : -deviceHeight;
     cellHeight_ = deviceHeight > 0 ? std::min(deviceHeight, kMaxDeviceSize)
                                    : clampSize(yPpem * cellUnits / em, 1);
     ascent_ = int(std::nearbyint(cellHeight_ * file.winAscent() / cellUnits));
     // A width asks for that mean letter advance: scale the em horizontally.
-    long double xPpem = deviceWidth > 0 ? deviceWidth * em / file.averageLetterUnits() : yPpem;
-    xPpem = std::clamp<long double>(xPpem, 1, 4 * kMaxDeviceSize);
-    yPpem = std::clamp<long double>(yPpem, 1, kMaxDeviceSize);
+    Real xPpem = deviceWidth > 0 ? deviceWidth * em / file.averageLetterUnits() : yPpem;
+    xPpem = std::clamp<Real>(xPpem, 1, 4 * kMaxDeviceSize);
+    yPpem = std::clamp<Real>(yPpem, 1, kMaxDeviceSize);
 
     FT_Size size = nullptr;
     if (FT_New_Size(file.face(), &size) != 0)
         return false;
     size_ = size;
     FT_Activate_Size(size);
-    auto to26_6 = [](long double v) { return FT_F26Dot6(std::nearbyint(v * 64)); };
+    auto to26_6 = [](Real v) { return FT_F26Dot6(std::nearbyint(v * 64)); };
     return FT_Set_Char_Size(file.face(), to26_6(xPpem), to26_6(yPpem), 72, 72) == 0;
 }
 
@@ -402,7 +403,7 @@ const std::uint32_t* DeviceFont::finishedGlyph(std::uint8_t byte, const Glyph& g
 
 // --- Realised fonts ----------------------------------------------------------------
 
-std::shared_ptr<DeviceFont> RealiseFont(const FontRequest& request, long double scale) {
+std::shared_ptr<DeviceFont> RealiseFont(const FontRequest& request, Real scale) {
     struct Entry {
         std::string face;
         std::int16_t weight;

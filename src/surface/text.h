@@ -3,6 +3,7 @@
 // the surface layer.
 #pragma once
 
+#include "base/real.h"
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -118,6 +119,6 @@ private:
 // The font for `request` on a device `scale` times the logical size. Equal
 // requests at equal device sizes share one realised font (and its glyph
 // cache); a repeated request allocates nothing.
-std::shared_ptr<DeviceFont> RealiseFont(const FontRequest& request, long double scale);
+std::shared_ptr<DeviceFont> RealiseFont(const FontRequest& request, Real scale);
 
 } // namespace surface

@@ -1,4 +1,5 @@
 #include "windiag/windiag.h"
+#include "base/real.h"
 
 #include <charconv>
 #include <cmath>
@@ -19,10 +20,10 @@ constexpr int kA = 4;
 constexpr int kB = 2;
 
 // Font size of the diagram on the design surface of 640 x 480 pixels.
-constexpr long double kFontHeight = 17.0L;
-constexpr long double kFontWidth = 8.0L;
-constexpr long double kDesignHeight = 480.0L;
-constexpr long double kDesignWidth = 640.0L;
+constexpr Real kFontHeight = 17.0L;
+constexpr Real kFontWidth = 8.0L;
+constexpr Real kDesignHeight = 480.0L;
+constexpr Real kDesignWidth = 640.0L;
 
 const char kFontFace[] = "TimesNewRomanPs";
 
@@ -38,23 +39,23 @@ std::int16_t Coord(int v) {
 
 // Pixels available inside the margins between two corners; a rectangle
 // smaller than both margins together has no extent (0), never a negative one.
-long double Extent(std::uint16_t lower, std::uint16_t upper, std::uint16_t margin) {
+Real Extent(std::uint16_t lower, std::uint16_t upper, std::uint16_t margin) {
     const int extent = int(upper) - int(lower) - 2 * int(margin);
     return extent > 0 ? extent : 0;
 }
 
 // Pixels per world unit; an empty world range gives 0 instead of a division
 // by zero.
-long double Scale(long double extent, long double span) {
+Real Scale(Real extent, Real span) {
     return span != 0 ? extent / span : 0;
 }
 
 // The low 16 bits of an integral real, taken as a signed number; 0 when it
 // is not finite.
-std::int16_t LowWord(long double integral) {
+std::int16_t LowWord(Real integral) {
     if (!std::isfinite(integral))
         return 0;
-    long double m = std::fmod(integral, 65536.0L);
+    Real m = std::fmod(integral, 65536.0L);
     if (m < 0)
         m += 65536.0L;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(m));
@@ -62,17 +63,17 @@ std::int16_t LowWord(long double integral) {
 
 // Ticks between the crossing and the upper range end: every multiple of the
 // step lying at least half a step inside the end.
-std::int16_t TicksUp(long double upper, long double step) {
+std::int16_t TicksUp(Real upper, Real step) {
     return LowWord(std::trunc(upper / step - 0.5L));
 }
 
 // Ticks between the crossing and the lower range end, likewise.
-std::int16_t TicksDown(long double lower, long double step) {
+std::int16_t TicksDown(Real lower, Real step) {
     return LowWord(-std::trunc(lower / step + 0.5L));
 }
 
 // Font size from a surface size: rounded to nearest, halves to even.
-std::int16_t FontSize(long double design, std::uint16_t actual, long double designActual) {
+std::int16_t FontSize(Real design, std::uint16_t actual, Real designActual) {
     return static_cast<std::int16_t>(std::nearbyint(design * actual / designActual));
 }
 
@@ -91,7 +92,7 @@ int HalfDown(int v) {
 
 } // namespace
 
-void FormatScaleNumber(long double v, int decimals, char (&wert)[kWertLength + 1]) {
+void FormatScaleNumber(Real v, int decimals, char (&wert)[kWertLength + 1]) {
     char digits[kWertLength];
     const auto [end, error] =
         std::isfinite(v)
@@ -109,9 +110,8 @@ void FormatScaleNumber(long double v, int decimals, char (&wert)[kWertLength + 1
 }
 
 void Koordinatensystem::Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t ex2,
-                             std::uint16_t ey2, long double xu, long double xo, long double yu,
-                             long double yo, long double x_Sn, long double y_Sn,
-                             long double x_Skalab, long double y_Skalab, const char* x_Beschr,
+                             std::uint16_t ey2, Real xu, Real xo, Real yu, Real yo, Real x_Sn,
+                             Real y_Sn, Real x_Skalab, Real y_Skalab, const char* x_Beschr,
                              const char* y_Beschr, std::uint16_t /*KoordF*/, std::uint16_t BSchF,
                              std::uint16_t GiF, std::uint16_t ZusF, std::uint16_t Rgr,
                              const char* Zusinfo_x, const char* Zusinfo_y, HDC FensterNr) {
@@ -167,8 +167,7 @@ void Koordinatensystem::Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t
     // fontSelection puts the context's own font back here.
 }
 
-void Koordinatensystem::Rechteck(long double x1, long double y1, long double x2,
-                                 long double y2) const {
+void Koordinatensystem::Rechteck(Real x1, Real y1, Real x2, Real y2) const {
     Rectangle(WinDc_, xBild(x1), yBild(y1), xBild(x2), yBild(y2));
 }
 
@@ -225,7 +224,7 @@ void Koordinatensystem::Beschriften() {
 }
 
 void Koordinatensystem::y_Werte(std::int16_t k) {
-    const long double v = k * y_SkalAbst_;
+    const Real v = k * y_SkalAbst_;
     const int x0 = xBild(x_Schnitt_);
     const int y = yBild(y_Schnitt_ + v);
     MoveTo(WinDc_, Coord(x0 - kA), Coord(y));
@@ -238,7 +237,7 @@ void Koordinatensystem::y_Werte(std::int16_t k) {
 }
 
 void Koordinatensystem::x_Werte(std::int16_t k) {
-    const long double v = k * x_SkalAbst_;
+    const Real v = k * x_SkalAbst_;
     const int x = xBild(x_Schnitt_ + v);
     const int y0 = yBild(y_Schnitt_);
     MoveTo(WinDc_, Coord(x), Coord(y0 - kB));

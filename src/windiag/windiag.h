@@ -8,6 +8,7 @@
 // read-out use xBild/yBild between two set-ups.
 #pragma once
 
+#include "base/real.h"
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,12 +18,9 @@
 
 namespace lumvex {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "world values are 80-bit extended reals (64-bit mantissa)");
-
 // The largest magnitude a mapped position takes: one short of the 16-bit
 // limit, so a mapped value is never 32767.
-constexpr long double kMappedLimit = 32766.0L;
+constexpr Real kMappedLimit = 32766.0L;
 
 // u clamped to [-kMappedLimit, kMappedLimit] (NaN to -kMappedLimit), then
 // rounded to the nearest integer, halves to even, exactly as std::nearbyint
@@ -34,7 +32,7 @@ constexpr long double kMappedLimit = 32766.0L;
 // on the common path. A value beyond 32-bit range or NaN gives the x87's
 // "integer indefinite" (INT32_MIN) and sets its invalid flag (masked, as
 // always in this program); the slow path sorts those out.
-inline std::int16_t ToPixel(long double u) {
+inline std::int16_t ToPixel(Real u) {
     constexpr std::int32_t kLimit = 32766;
     static_assert(kLimit == kMappedLimit);
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -61,7 +59,7 @@ constexpr int kWertLength = 10;
 // the locale), padded with leading blanks to at least 3 characters, into
 // `wert` and zero-terminates it. A number that does not fit 10 characters, or
 // that is not finite, is written as "###". Never writes beyond `wert`.
-void FormatScaleNumber(long double v, int decimals, char (&wert)[kWertLength + 1]);
+void FormatScaleNumber(Real v, int decimals, char (&wert)[kWertLength + 1]);
 
 class Koordinatensystem {
 public:
@@ -80,48 +78,43 @@ public:
     // A null `FensterNr` draws nothing but still creates pen and font and
     // computes the mapping. The caller passes xo != xu, yo != yu and
     // positive tick steps; `KoordF` is accepted and has no effect.
-    void Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t ex2, std::uint16_t ey2,
-              long double xu, long double xo, long double yu, long double yo, long double x_Sn,
-              long double y_Sn, long double x_Skalab, long double y_Skalab, const char* x_Beschr,
-              const char* y_Beschr, std::uint16_t KoordF, std::uint16_t BSchF, std::uint16_t GiF,
-              std::uint16_t ZusF, std::uint16_t Rgr, const char* Zusinfo_x, const char* Zusinfo_y,
-              HDC FensterNr);
+    void Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t ex2, std::uint16_t ey2, Real xu,
+              Real xo, Real yu, Real yo, Real x_Sn, Real y_Sn, Real x_Skalab, Real y_Skalab,
+              const char* x_Beschr, const char* y_Beschr, std::uint16_t KoordF, std::uint16_t BSchF,
+              std::uint16_t GiF, std::uint16_t ZusF, std::uint16_t Rgr, const char* Zusinfo_x,
+              const char* Zusinfo_y, HDC FensterNr);
 
     // Pixel column of world x: xuGrenze maps to 20, xoGrenze to
     // ex2 - ex1 - 20; clamped to [-32766, 32766], rounded to nearest with
     // halves to even. A NaN position counts as far out (-32766).
-    std::int16_t xBild(long double x) const {
-        return ToPixel(HorizontalFaktor_ * x + HorizontalOffset_);
-    }
+    std::int16_t xBild(Real x) const { return ToPixel(HorizontalFaktor_ * x + HorizontalOffset_); }
 
     // Pixel row of world y (rows grow downwards): yoGrenze maps to 25,
     // yuGrenze to ey2 - ey1 - 25; clamped and rounded as xBild.
-    std::int16_t yBild(long double y) const {
-        return ToPixel(VertikalOffset_ - VertikalFaktor_ * y);
-    }
+    std::int16_t yBild(Real y) const { return ToPixel(VertikalOffset_ - VertikalFaktor_ * y); }
 
     // Draws a Rectangle on the context of the last Init between the mapped
     // corners (xBild(x1), yBild(y1)) and (xBild(x2), yBild(y2)) with the pen
     // and brush the caller has selected.
-    void Rechteck(long double x1, long double y1, long double x2, long double y2) const;
+    void Rechteck(Real x1, Real y1, Real x2, Real y2) const;
 
     // The state of the last set-up, by the names of its fields.
     std::uint16_t Eckex1() const { return Eckex1_; }
     std::uint16_t Eckey1() const { return Eckey1_; }
     std::uint16_t Eckex2() const { return Eckex2_; }
     std::uint16_t Eckey2() const { return Eckey2_; }
-    long double xuGrenze() const { return xuGrenze_; }
-    long double xoGrenze() const { return xoGrenze_; }
-    long double yuGrenze() const { return yuGrenze_; }
-    long double yoGrenze() const { return yoGrenze_; }
-    long double HorizontalFaktor() const { return HorizontalFaktor_; }
-    long double VertikalFaktor() const { return VertikalFaktor_; }
-    long double HorizontalOffset() const { return HorizontalOffset_; }
-    long double VertikalOffset() const { return VertikalOffset_; }
-    long double x_Schnitt() const { return x_Schnitt_; }
-    long double y_Schnitt() const { return y_Schnitt_; }
-    long double x_SkalAbst() const { return x_SkalAbst_; }
-    long double y_SkalAbst() const { return y_SkalAbst_; }
+    Real xuGrenze() const { return xuGrenze_; }
+    Real xoGrenze() const { return xoGrenze_; }
+    Real yuGrenze() const { return yuGrenze_; }
+    Real yoGrenze() const { return yoGrenze_; }
+    Real HorizontalFaktor() const { return HorizontalFaktor_; }
+    Real VertikalFaktor() const { return VertikalFaktor_; }
+    Real HorizontalOffset() const { return HorizontalOffset_; }
+    Real VertikalOffset() const { return VertikalOffset_; }
+    Real x_Schnitt() const { return x_Schnitt_; }
+    Real y_Schnitt() const { return y_Schnitt_; }
+    Real x_SkalAbst() const { return x_SkalAbst_; }
+    Real y_SkalAbst() const { return y_SkalAbst_; }
     const char* x_Achsenbeschriftung() const { return x_Achsenbeschriftung_; }
     const char* y_Achsenbeschriftung() const { return y_Achsenbeschriftung_; }
     const char* Zusatzinfo_x() const { return Zusatzinfo_x_; }
@@ -155,18 +148,18 @@ private:
     std::uint16_t Eckey1_ = 0;
     std::uint16_t Eckex2_ = 0;
     std::uint16_t Eckey2_ = 0;
-    long double xuGrenze_ = 0;
-    long double xoGrenze_ = 0;
-    long double yuGrenze_ = 0;
-    long double yoGrenze_ = 0;
-    long double HorizontalFaktor_ = 0;
-    long double VertikalFaktor_ = 0;
-    long double HorizontalOffset_ = 0;
-    long double VertikalOffset_ = 0;
-    long double x_Schnitt_ = 0;
-    long double y_Schnitt_ = 0;
-    long double x_SkalAbst_ = 0;
-    long double y_SkalAbst_ = 0;
+    Real xuGrenze_ = 0;
+    Real xoGrenze_ = 0;
+    Real yuGrenze_ = 0;
+    Real yoGrenze_ = 0;
+    Real HorizontalFaktor_ = 0;
+    Real VertikalFaktor_ = 0;
+    Real HorizontalOffset_ = 0;
+    Real VertikalOffset_ = 0;
+    Real x_Schnitt_ = 0;
+    Real y_Schnitt_ = 0;
+    Real x_SkalAbst_ = 0;
+    Real y_SkalAbst_ = 0;
     const char* x_Achsenbeschriftung_ = nullptr;
     const char* y_Achsenbeschriftung_ = nullptr;
     const char* Zusatzinfo_x_ = nullptr;
