@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         {});
     if (Found("gnuplot"))
         add("Figure/gnuplot",
-            {"gnuplot", "-e", "outfile='" + gScratch + "/gnuplot.png'", LUMVEX_PLANCK_GP}, {});
+            {"gnuplot", "-e", "outfile='" + gScratch + "/gnuplot.png'", LUMVEX_FIGURE_GP}, {});
     else
         std::fprintf(stderr, "bench_process: gnuplot is not installed (Debian: gnuplot-nox); "
                              "its figure is left out\n");

@@ -19,7 +19,7 @@ Real Exponentengrenze() {
 }
 
 // Zaehler / (exp(Exponent) - 1), or its limit 0 where the exponential overflows.
-Real Planckbruch(Real Zaehler, Real Exponent) {
+Real Strahlungsbruch(Real Zaehler, Real Exponent) {
     if (Exponent > Exponentengrenze()) {
         return 0;
     }
@@ -74,7 +74,7 @@ const Zaehlertafel& ZaehlerAufGitter(Real start, std::int16_t n, Zaehler zaehler
 }
 
 // Fills werte[1..N] on the grid x(1) = start, x(i+1) = x(i) + dx, up to x2
-// (at least one sample, at most 1000) with Planckbruch(zaehler(x),
+// (at least one sample, at most 1000) with Strahlungsbruch(zaehler(x),
 // exponent(x)), or 0 for T = 0, and returns N. Every sample is the value of
 // the same operations on the same numbers as one sample at a time; they only
 // run in passes (exponents, exponentials, quotients), so that the
@@ -115,14 +115,14 @@ Real Strahldichte_Frequenz(std::int16_t T, Real f) {
     if (T == 0) {
         return 0;
     }
-    return Planckbruch(FrequenzZaehler(f), FrequenzC2(T) * f);
+    return Strahlungsbruch(FrequenzZaehler(f), FrequenzC2(T) * f);
 }
 
 Real Strahldichte_Wellenlaenge(std::int16_t T, Real l) {
     if (T == 0) {
         return 0;
     }
-    return Planckbruch(WellenlaengenZaehler(l), WellenlaengenC2(T) / l);
+    return Strahlungsbruch(WellenlaengenZaehler(l), WellenlaengenC2(T) / l);
 }
 
 TKurve::TKurve(std::int16_t NewTemperatur) {

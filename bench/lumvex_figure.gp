@@ -4,8 +4,8 @@
 # the program's ranges, constants and sample grid (457 samples per curve from
 # 0.063 to 6 in steps of 0.013, the locus in half steps).
 #
-#   gnuplot -e "outfile='figure.png'" planck.gp
-if (!exists("outfile")) outfile = "planck.png"
+#   gnuplot -e "outfile='figure.png'" lumvex_figure.gp
+if (!exists("outfile")) outfile = "lumvex_figure.png"
 set terminal pngcairo size 640,480 font "Liberation Serif,11"
 set encoding utf8
 set output outfile
