@@ -320,6 +320,24 @@ TEST_F(CrossHair, MarkJoinsThePointToBothAxesWithoutARepaint) {
     EXPECT_EQ(recorder.text().find("Polyline"), std::string::npos);
 }
 
+// A repaint while the button is held (a menu command from the keyboard)
+// must not leave a stray mark once the button is released.
+TEST_F(CrossHair, ARepaintDuringTheDragLeavesNoMarkAfterTheRelease) {
+    for (const std::uint16_t command : {cm_sichtbar, cm_Maxima, cm_FreqOrWellenl}) {
+        SCOPED_TRACE(command);
+        MousePress(win->HWindow, 300, 200);
+        MouseMove(win->HWindow, 320, 180);
+        ChooseMenuCommand(win->HWindow, command);
+        ProcessPendingEvents();
+        MouseMove(win->HWindow, 340, 170);
+        MouseRelease(win->HWindow, 340, 170);
+        const auto afterDrag = Pixels();
+        InvalidateRect(win->HWindow, nullptr, true);
+        UpdateWindow(win->HWindow);
+        EXPECT_EQ(afterDrag, Pixels());
+    }
+}
+
 TEST_F(CrossHair, MovingWithoutTheButtonDrawsNothing) {
     const auto before = Pixels();
     MouseMove(win->HWindow, 200, 100);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "model/model.h"
@@ -442,9 +443,60 @@ TEST(AxisTitles, AreWindows1252Bytes) {
     EXPECT_EQ(std::strcmp(xl_Achsenbeschriftung, "Wellenl\xE4nge in 1000 nm"), 0);
     EXPECT_EQ(static_cast<unsigned char>(xl_Achsenbeschriftung[7]), 0xE4);
     EXPECT_EQ(sizeof xl_Achsenbeschriftung, 23u);
-    EXPECT_STREQ(yl_Achsenbeschriftung, "Spektrale Strahldichte in W/(m*m*nm*sr)");
     EXPECT_STREQ(xf_Achsenbeschriftung, "Frequenz in 10^15 Hz");
-    EXPECT_STREQ(yf_Achsenbeschriftung, "Spektrale Strahldichte in W/(m*m*0.1ns*sr)");
+}
+
+// The factor a radiance title puts before its unit: "in 10 W/..." is 10,
+// "in 10^-10 W/..." is 1e-10.
+double TitleFactor(const std::string& title) {
+    const std::size_t in = title.find(" in 10");
+    const std::size_t unit = title.find(" W/(m*m*");
+    if (in == std::string::npos || unit == std::string::npos || unit < in + 6)
+        return 0;
+    const std::string power = title.substr(in + 6, unit - in - 6);
+    return power.empty()              ? 10
+           : power.rfind('^', 0) == 0 ? std::pow(10.0, std::stod(power.substr(1)))
+                                      : 0;
+}
+
+// The black-body law in SI units, from the physical constants of today.
+double RadiancePerMetre(double T, double lambda) { // W/(m^2 m sr)
+    constexpr double h = 6.62607015e-34, c = 2.99792458e8, kB = 1.380649e-23;
+    return 2 * h * c * c / std::pow(lambda, 5) / std::expm1(h * c / (lambda * kB * T));
+}
+double RadiancePerHertz(double T, double nu) { // W/(m^2 Hz sr)
+    constexpr double h = 6.62607015e-34, c = 2.99792458e8, kB = 1.380649e-23;
+    return 2 * h * nu * nu * nu / (c * c) / std::expm1(h * nu / (kB * T));
+}
+
+// A teacher checks a plotted value against a textbook: the number times the
+// factor of the axis title, in the title's unit, is the true radiance.
+TEST(AxisTitles, RadianceTitlesNameTheUnitOfThePlottedNumbers) {
+    struct Case {
+        const char* title;
+        const char* unit; // the title's unit without factor
+        double plotted;   // the program's number
+        double truth;     // the radiance in that unit
+    };
+    const Case cases[] = {
+        {yl_Achsenbeschriftung, " W/(m*m*nm*sr)", double(Strahldichte_Wellenlaenge(3000, 1)),
+         RadiancePerMetre(3000, 1e-6) * 1e-9},
+        {yl_Achsenbeschriftung, " W/(m*m*nm*sr)", double(Strahldichte_Wellenlaenge(6000, 0.5L)),
+         RadiancePerMetre(6000, 0.5e-6) * 1e-9},
+        {yf_Achsenbeschriftung, " W/(m*m*Hz*sr)", double(Strahldichte_Frequenz(3000, 0.2L)),
+         RadiancePerHertz(3000, 0.2e15)},
+        {yf_Achsenbeschriftung, " W/(m*m*Hz*sr)", double(Strahldichte_Frequenz(6000, 0.5L)),
+         RadiancePerHertz(6000, 0.5e15)},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.title);
+        const std::string title = t.title;
+        EXPECT_NE(title.find(t.unit), std::string::npos);
+        const double factor = TitleFactor(title);
+        ASSERT_GT(factor, 0);
+        // The program's older constants agree with today's to a few in 10^5.
+        EXPECT_NEAR(t.plotted * factor / t.truth, 1.0, 1e-4);
+    }
 }
 
 // A random mix of every store operation, checked step by step against a plain

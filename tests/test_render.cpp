@@ -166,6 +166,29 @@ TEST_F(RenderTool, LogHoldsTheLastPaintAndTheCrossHairAfterIt) {
     EXPECT_GT(mark, log.rfind("Polyline "));
 }
 
+// The radiance axis names the unit of its numbers, in both axis modes.
+TEST_F(RenderTool, LogShowsTheAxisTitlesWithTheirUnits) {
+    struct Case {
+        const char* actions;
+        const char* xTitle;
+        const char* yTitle;
+    };
+    const Case cases[] = {
+        {"temp=3000", "Wellenl\xC3\xA4nge in 1000 nm",
+         "Spektrale Strahldichte in 10 W/(m*m*nm*sr)"},
+        {"temp=3000 menu=301", "Frequenz in 10^15 Hz",
+         "Spektrale Strahldichte in 10^-10 W/(m*m*Hz*sr)"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.actions);
+        ASSERT_EQ(Run("--log " + (dir / "log.txt").string() + " " + t.actions), 0)
+            << Read("stderr.txt");
+        const std::string log = Read("log.txt");
+        EXPECT_NE(log.find(std::string("\"") + t.xTitle + "\""), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\"") + t.yTitle + "\""), std::string::npos) << log;
+    }
+}
+
 TEST_F(RenderTool, CsvHoldsTheSamplesOfEveryCurve) {
     ASSERT_EQ(Run("--csv " + (dir / "c.csv").string() + " temp=3000 temp=6000"), 0)
         << Read("stderr.txt");

@@ -30,7 +30,7 @@ namespace {
 // writes them (UTF-8).
 const char kTitleX[] = "Wellenl\xE4nge in 1000 nm";
 const char kTitleXUtf8[] = "Wellenl\xC3\xA4nge in 1000 nm";
-const char kTitleY[] = "Spektrale Strahldichte in W/(m*m*nm*sr)";
+const char kTitleY[] = "Spektrale Strahldichte in 10 W/(m*m*nm*sr)";
 const char kTipX[] = "x";
 const char kTipY[] = "y";
 

@@ -49,6 +49,7 @@ HFONT Schrift_erzeugen(std::int16_t height, std::int16_t width) {
 
 const TResponseEntry kBindings[] = {
     {wm_First + wm_Size, &Handler<TLumvexWin, &TLumvexWin::WMSize>},
+    {wm_First + wm_Paint, &Handler<TLumvexWin, &TLumvexWin::WMPaint>},
     {wm_First + wm_MouseMove, &Handler<TLumvexWin, &TLumvexWin::WMMouseMove>},
     {wm_First + wm_LButtonDown, &Handler<TLumvexWin, &TLumvexWin::WMLButtonDown>},
     {wm_First + wm_LButtonUp, &Handler<TLumvexWin, &TLumvexWin::WMLButtonUp>},

@@ -45,6 +45,9 @@ public:
     // Draws (or, drawn again, removes) the mark for (MausX, MausY) in the
     // inverting mix.
     void DrawMark(HDC DC);
+    // The framework's paint; while the button is held it ends by drawing the
+    // mark again, so the next move or the release finds it there to remove.
+    void WMPaint(TMessage& Msg);
 
     // Menu commands.
     void CMNeu(TMessage& Msg);

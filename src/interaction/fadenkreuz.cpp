@@ -26,6 +26,15 @@ void TLumvexWin::DrawMark(HDC DC) {
     LineTo(DC, MausX, std::int16_t(Koord.yBild(0) + 3));
 }
 
+void TLumvexWin::WMPaint(TMessage& Msg) {
+    TWindow::WMPaint(Msg);
+    if (!Trackmouse || HWindow == 0)
+        return;
+    HDC dc = GetDC(HWindow);
+    DrawMark(dc);
+    ReleaseDC(HWindow, dc);
+}
+
 void TLumvexWin::WMLButtonDown(TMessage& Msg) {
     Trackmouse = true;
     MausX = MausXvon(Msg);

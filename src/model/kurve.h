@@ -15,12 +15,12 @@ struct TPointS {
 };
 
 // Spectral radiance of a black body of T kelvin at the frequency f (in 10^15 Hz),
-// in W/(m*m*0.1ns*sr). Finite and >= 0 for every T >= 0 and f > 0: at T = 0 and
+// in 10^-10 W/(m*m*Hz*sr). Finite and >= 0 for every T >= 0 and f > 0: at T = 0 and
 // where exp(h f / k T) would overflow it is the limit 0.
 Real Strahldichte_Frequenz(std::int16_t T, Real f);
 
 // Spectral radiance of a black body of T kelvin at the wavelength l (in 1000 nm),
-// in W/(m*m*nm*sr). Finite and >= 0 for every T >= 0 and l > 0: at T = 0 and
+// in 10 W/(m*m*nm*sr). Finite and >= 0 for every T >= 0 and l > 0: at T = 0 and
 // where exp(h c / k T l) would overflow it is the limit 0.
 Real Strahldichte_Wellenlaenge(std::int16_t T, Real l);
 

@@ -35,9 +35,9 @@ constexpr Real Anfang = 0.05L;
 // --- Axis titles (Windows-1252 bytes) ----------------------------------------
 
 inline constexpr char xl_Achsenbeschriftung[] = "Wellenl\xE4nge in 1000 nm";
-inline constexpr char yl_Achsenbeschriftung[] = "Spektrale Strahldichte in W/(m*m*nm*sr)";
+inline constexpr char yl_Achsenbeschriftung[] = "Spektrale Strahldichte in 10 W/(m*m*nm*sr)";
 inline constexpr char xf_Achsenbeschriftung[] = "Frequenz in 10^15 Hz";
-inline constexpr char yf_Achsenbeschriftung[] = "Spektrale Strahldichte in W/(m*m*0.1ns*sr)";
+inline constexpr char yf_Achsenbeschriftung[] = "Spektrale Strahldichte in 10^-10 W/(m*m*Hz*sr)";
 
 // --- Display mode ------------------------------------------------------------
 

@@ -9,11 +9,11 @@
 namespace lumvex {
 
 // Peak radiance of the curve whose maximum lies at the frequency f (in 10^15 Hz),
-// in W/(m*m*0.1ns*sr): the radiance formula with its exponent fixed at 2.821.
+// in 10^-10 W/(m*m*Hz*sr): the radiance formula with its exponent fixed at 2.821.
 Real Maximum_Frequenz(Real f);
 
 // Peak radiance of the curve whose maximum lies at the wavelength l (in 1000 nm),
-// in W/(m*m*nm*sr): the radiance formula with its exponent fixed at 4.96503...
+// in 10 W/(m*m*nm*sr): the radiance formula with its exponent fixed at 4.96503...
 Real Maximum_Wellenlaenge(Real l);
 
 class TWienKurve {

@@ -52,11 +52,11 @@ constexpr TDialogItemTemplate kLinienItems[] = {
 
 // --- Dialog DIAL2: value ranges ------------------------------------------------
 
-#define LUMVEX_RADIANCE_UNITS " W/(m*m*nm*sr) bzw. W/(m*m*0.1ns*sr)"
-
+// The radiance group names its units once, for both axis modes; its buttons
+// carry the number ranges.
 constexpr TDialogItemTemplate kDial2Items[] = {
-    {1, "Ok", K::PushButton, false, true, 181, 48, 39, 15},
-    {2, "Abbruch", K::PushButton, false, true, 180, 20, 40, 15},
+    {1, "Ok", K::PushButton, false, true, 211, 48, 39, 15},
+    {2, "Abbruch", K::PushButton, false, true, 210, 20, 40, 15},
     {105, "x-Achse (Wellenl\xE4nge)", K::GroupBox, true, false, 3, 90, 93, 60},
     {106, "     0.. 2000 nm", K::AutoRadioButton, true, false, 18, 105, 65, 10},
     {107, "     0.. 6000 nm", K::AutoRadioButton, false, false, 18, 120, 65, 10},
@@ -65,14 +65,13 @@ constexpr TDialogItemTemplate kDial2Items[] = {
     {111, "   0.. 50 E14  Hz", K::AutoRadioButton, true, false, 127, 105, 70, 10},
     {112, "   0..100 E14  Hz", K::AutoRadioButton, false, false, 127, 120, 70, 10},
     {113, "   0..400 E14  Hz", K::AutoRadioButton, false, false, 127, 135, 70, 10},
-    {115, "y-Achse", K::GroupBox, false, false, 3, 5, 170, 75},
-    {116, "  0..   15" LUMVEX_RADIANCE_UNITS, K::AutoRadioButton, true, false, 11, 20, 155, 10},
-    {117, "  0..  150" LUMVEX_RADIANCE_UNITS, K::AutoRadioButton, false, false, 11, 35, 155, 10},
-    {118, "  0.. 1500" LUMVEX_RADIANCE_UNITS, K::AutoRadioButton, false, false, 11, 50, 155, 10},
-    {119, "  0..15000" LUMVEX_RADIANCE_UNITS, K::AutoRadioButton, false, false, 11, 65, 155, 10},
+    {115, "y-Achse in 10 W/(m*m*nm*sr) bzw. 10^-10 W/(m*m*Hz*sr)", K::GroupBox, false, false, 3, 5,
+     200, 75},
+    {116, "  0..   15", K::AutoRadioButton, true, false, 11, 20, 155, 10},
+    {117, "  0..  150", K::AutoRadioButton, false, false, 11, 35, 155, 10},
+    {118, "  0.. 1500", K::AutoRadioButton, false, false, 11, 50, 155, 10},
+    {119, "  0..15000", K::AutoRadioButton, false, false, 11, 65, 155, 10},
 };
-
-#undef LUMVEX_RADIANCE_UNITS
 
 } // namespace
 
@@ -89,7 +88,7 @@ const TDialogTemplate Dial2Dialog = {"DIAL2",
                                      true,
                                      8,
                                      3,
-                                     222,
+                                     252,
                                      154,
                                      kDial2Items};
 
