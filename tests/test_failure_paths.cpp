@@ -4,6 +4,7 @@
 // the real program with Qt's real print dialog, answered as a person would;
 // the other cases run the built programs as processes of their own.
 #include "app_fixture.h"
+#include "run_process.h"
 
 #include <QApplication>
 #include <QImage>
@@ -27,16 +28,10 @@
 #include <unistd.h>
 
 using namespace lumvex;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -45,18 +40,6 @@ std::vector<std::string> Lines(const std::string& text) {
         lines.push_back(line);
     return lines;
 }
-
-// A fresh folder of the test's own, removed again with the object.
-struct TempDir {
-    explicit TempDir(const std::string& name)
-        : path(fs::temp_directory_path() /
-               ("lumvex-failure-" + name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
 
 // --- Printing through the real print dialog --------------------------------------------
 
@@ -205,52 +188,6 @@ TEST_F(NoPrinter, CancelledDialogsChangeNothingAndSayNothing) {
 
 // --- The built programs as processes ---------------------------------------------------
 
-struct Outcome {
-    bool exited = false;
-    int status = -1; // exit status, or the signal
-    std::string out;
-    std::string err;
-};
-
-// Runs `program` with `args` in a child process whose environment is this
-// one's with `set` (an empty value unsets the variable), limited to
-// `addressSpaceMb` of address space when given.
-Outcome RunProcess(const std::string& program, const std::vector<std::string>& args,
-                   const std::map<std::string, std::string>& set,
-                   std::optional<long> addressSpaceMb = std::nullopt) {
-    TempDir io("io");
-    const fs::path out = io.path / "out";
-    const fs::path err = io.path / "err";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        for (const auto& [name, value] : set)
-            value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1);
-        if (addressSpaceMb) {
-            const rlim_t bytes = rlim_t(*addressSpaceMb) * 1024 * 1024;
-            const rlimit limit{bytes, bytes};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Outcome o;
-    o.exited = WIFEXITED(status);
-    o.status = o.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    o.out = ReadFile(out);
-    o.err = ReadFile(err);
-    return o;
-}
-
 // Without a graphical session the program says so in one line and ends with
 // status 1, by itself, not by a signal (so no core dump either).
 TEST(NoDisplay, TheProgramSaysSoInOneLineAndEndsWithStatusOne) {
@@ -265,7 +202,7 @@ TEST(NoDisplay, TheProgramSaysSoInOneLineAndEndsWithStatusOne) {
          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "wayland"}}},
     };
     for (const auto& c : cases) {
-        const Outcome o = RunProcess(LUMVEX_PATH, {}, c.env);
+        const Outcome o = RunProcess(LUMVEX_PATH, {}, {.env = c.env});
         EXPECT_TRUE(o.exited) << c.how << ": ended by signal " << o.status;
         EXPECT_EQ(o.status, 1) << c.how;
         EXPECT_EQ(o.out, "") << c.how;
@@ -279,7 +216,8 @@ TEST(NoDisplay, TheProgramSaysSoInOneLineAndEndsWithStatusOne) {
 // program's own line last.
 TEST(NoDisplay, AnUnreachableDisplayEndsWithStatusOneAndAClearLastLine) {
     const Outcome o = RunProcess(
-        LUMVEX_PATH, {}, {{"DISPLAY", ":65432"}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+        LUMVEX_PATH, {},
+        {.env = {{"DISPLAY", ":65432"}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}});
     EXPECT_TRUE(o.exited) << "ended by signal " << o.status << "\n" << o.err;
     EXPECT_EQ(o.status, 1);
     const auto lines = Lines(o.err);
@@ -351,7 +289,8 @@ TEST(MissingFonts, TextIsStillDrawnWithWhateverFaceThereIs) {
     const auto render = [&](const std::map<std::string, std::string>& env) {
         const Outcome o = RunProcess(
             LUMVEX_RENDER_PATH,
-            {"--log", (dir.path / "log").string(), "--png", (dir.path / "plot.png").string()}, env);
+            {"--log", (dir.path / "log").string(), "--png", (dir.path / "plot.png").string()},
+            {.env = env});
         EXPECT_TRUE(o.exited && o.status == 0) << o.err;
         return std::pair{TextOuts(ReadFile(dir.path / "log")),
                          QImage(QString::fromStdString((dir.path / "plot.png").string()))};
@@ -394,8 +333,8 @@ TEST(RenderSizes, SizesItCannotServeAreRefusedWithoutAllocating) {
 #endif
     for (const char* size : {"99999x99999", "8192x8192", "65536x65536", "4096x4097", "4294967297x1",
                              "32767x32767", "1x8193"}) {
-        const Outcome o =
-            RunProcess(LUMVEX_RENDER_PATH, {"--size", size, "--png", "/dev/null"}, {}, limit);
+        const Outcome o = RunProcess(LUMVEX_RENDER_PATH, {"--size", size, "--png", "/dev/null"},
+                                     {.addressSpaceMb = limit});
         EXPECT_TRUE(o.exited) << size << ": ended by signal " << o.status;
         EXPECT_EQ(o.status, 2) << size << "\n" << o.err;
         EXPECT_NE(o.err.find(std::string("--size: ") + size), std::string::npos) << o.err;

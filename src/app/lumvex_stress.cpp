@@ -380,6 +380,8 @@ public:
             return f;
         if (druckfehler_)
             return std::exchange(druckfehler_, std::nullopt);
+        if (dialogfehler_)
+            return std::exchange(dialogfehler_, std::nullopt);
         return Bild();
     }
 
@@ -486,8 +488,13 @@ private:
         return std::nullopt;
     }
 
+    // Runs the dialog of menu command `befehl` with the steps of `x`. Every
+    // dialog command opens its dialog: one that does not is a broken
+    // invariant (a dialog resource that cannot be found, for instance).
     void Dialog(std::uint16_t befehl, const Aktion& x) {
-        OnNextDialog([&x](TDialog& dialog) {
+        bool geoeffnet = false;
+        OnNextDialog([&x, &geoeffnet](TDialog& dialog) {
+            geoeffnet = true;
             const HWND h = dialog.HWindow;
             auto offen = [h] { return IsWindowVisible(h); };
             for (Schritt s : x.schritte) {
@@ -519,6 +526,10 @@ private:
             }
         });
         ChooseMenuCommand(win_->HWindow, befehl);
+        if (!geoeffnet) {
+            OnNextDialog(nullptr); // the script must not run in a later dialog
+            dialogfehler_ = "der Menübefehl " + std::to_string(befehl) + " öffnet keinen Dialog";
+        }
     }
 
     static std::string PdfPfad() {
@@ -536,6 +547,7 @@ private:
     Objekte grundstock_;
     std::vector<std::string> meldungen_;
     std::optional<std::string> druckfehler_;
+    std::optional<std::string> dialogfehler_;
     bool minimiert_ = false;
     bool bildVerdorben_ = false;
     std::vector<std::uint32_t> bild_;

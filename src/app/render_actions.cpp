@@ -29,14 +29,26 @@ void DrawTemperature(TLumvexWin& win, std::int16_t kelvin) {
 }
 
 // Opens the dialog of `command`, clicks `buttons` in order, then `closer`.
-void RunDialog(TLumvexWin& win, std::uint16_t command, std::vector<std::int16_t> buttons,
+// False when the command opened no dialog.
+bool RunDialog(TLumvexWin& win, std::uint16_t command, std::vector<std::int16_t> buttons,
                std::int16_t closer) {
-    OnNextDialog([buttons = std::move(buttons), closer](TDialog& dialog) {
+    bool opened = false;
+    OnNextDialog([buttons = std::move(buttons), closer, &opened](TDialog& dialog) {
+        opened = true;
         for (std::int16_t id : buttons)
             ClickDlgItem(dialog, id);
         ClickDlgItem(dialog, closer);
     });
     ChooseMenuCommand(win.HWindow, command);
+    if (!opened)
+        OnNextDialog(nullptr);
+    return opened;
+}
+
+bool DialogOpened(bool opened, const char* name, std::string& error) {
+    if (!opened)
+        error = std::string("Der Dialog „") + name + "“ lässt sich nicht öffnen.";
+    return opened;
 }
 
 } // namespace
@@ -50,13 +62,16 @@ bool ApplyAction(TLumvexWin& win, const Action& action, std::string& error) {
         ChooseMenuCommand(win.HWindow, std::uint16_t(action.a));
         break;
     case ActionKind::Ranges:
-        RunDialog(win, cm_Wertebereiche, action.ids, id_Ok);
-        break;
     case ActionKind::RangesCancel:
-        RunDialog(win, cm_Wertebereiche, action.ids, id_Cancel);
+        if (!DialogOpened(RunDialog(win, cm_Wertebereiche, action.ids,
+                                    action.kind == ActionKind::Ranges ? id_Ok : id_Cancel),
+                          "Wertebereiche", error))
+            return false;
         break;
     case ActionKind::Width:
-        RunDialog(win, cm_Liniendicke, {std::int16_t(152 + action.a)}, id_Ok);
+        if (!DialogOpened(RunDialog(win, cm_Liniendicke, {std::int16_t(152 + action.a)}, id_Ok),
+                          "Linienstärke einstellen", error))
+            return false;
         break;
     case ActionKind::Press:
         gMouse = {action.a, action.b};

@@ -8,19 +8,24 @@
 #include <QMenuBar>
 #include <QVariant>
 
-#include <cctype>
 #include <vector>
 
 #include "framework/element.h"
 
 namespace {
 
+// A letter A-Z as its lower-case form; every other byte as it is. Resource
+// names are compared this way whatever the locale (in Turkish, tolower('I')
+// is not 'i').
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool SameName(const char* a, const char* b) {
     if (a == nullptr || b == nullptr)
         return false;
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) !=
-            std::tolower(static_cast<unsigned char>(*b)))
+        if (AsciiLower(*a) != AsciiLower(*b))
             return false;
     return *a == *b;
 }
