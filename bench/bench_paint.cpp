@@ -9,6 +9,13 @@
 //   Clear       only clearing a framebuffer of that size
 //   CrossHair   one mouse move through the window's handler while the left
 //               button is held (old mark removed, new one drawn)
+//   RepaintCycle  the whole repaint as the screen gets it: erase, Paint,
+//               hand-off, and Qt's paint event copying the pixels into its
+//               backing store and flushing it
+//   Memset      a memset of a framebuffer of that size: the yardstick of
+//               the repaint cycle
+//   CrossHairCycle  one cross-hair move with Qt's part after it (its paint
+//               event and flush of what the move changed)
 //   RangeChange Achseneinstellen on a window object whose element does not
 //               exist, so it recomputes five curves and the locus but paints
 //               nothing
@@ -16,6 +23,7 @@
 //
 //   bench_paint [--benchmark_repetitions=N] [--benchmark_filter=REGEX]
 #include "base/real.h"
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -26,6 +34,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -106,6 +115,32 @@ void FullPaint(benchmark::State& state, Size size) {
         benchmark::ClobberMemory();
     }
     ProcessPendingEvents();
+}
+
+// Qt's part: the posted update runs the client widget's paint event, which
+// copies the changed pixels into the backing store, and the flush.
+void DeliverToScreen() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void RepaintCycle(benchmark::State& state, Size size) {
+    ClientSize(size);
+    lumvex::TLumvexWin& win = *gProgram->win;
+    for (auto _ : state) {
+        win.Neu_zeichnen();
+        DeliverToScreen();
+    }
+    ProcessPendingEvents();
+}
+
+void Memset(benchmark::State& state, Size size) {
+    std::vector<std::uint32_t> words(std::size_t(size.w) * size.h);
+    for (auto _ : state) {
+        std::memset(words.data(), 0xFF, words.size() * sizeof words[0]);
+        benchmark::DoNotOptimize(words.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 // --- The recorded paint replayed through QPainter ---------------------------------
@@ -334,6 +369,23 @@ void CrossHair(benchmark::State& state, Size size) {
     ProcessPendingEvents();
 }
 
+void CrossHairCycle(benchmark::State& state, Size size) {
+    ClientSize(size);
+    gProgram->win->Neu_zeichnen();
+    ProcessPendingEvents();
+    const auto x = std::int16_t(size.w * 45 / 100), y = std::int16_t(size.h * 40 / 100);
+    Mouse(wm_LButtonDown, x, y);
+    DeliverToScreen();
+    bool there = false;
+    for (auto _ : state) {
+        there = !there;
+        Mouse(wm_MouseMove, std::int16_t(x + (there ? 7 : 0)), std::int16_t(y + (there ? 7 : 0)));
+        DeliverToScreen();
+    }
+    Mouse(wm_LButtonUp, x, y);
+    ProcessPendingEvents();
+}
+
 // --- Range change -----------------------------------------------------------------
 
 // The store as the running program has it: five curves and the shown locus.
@@ -414,12 +466,24 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("CrossHair/" + n).c_str(), CrossHair, size)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("RepaintCycle/" + n).c_str(), RepaintCycle, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Memset/" + n).c_str(), Memset, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("CrossHairCycle/" + n).c_str(), CrossHairCycle, size)
+            ->Unit(benchmark::kMicrosecond);
+        // The repaint cycle has a budget at the smallest and the largest size.
+        const double cycleBudget = size.w == 640 ? 4.0 : size.w == 3840 ? 1.5 : 0;
+        ratios.push_back(
+            {"repaint cycle " + n + " / memset", "RepaintCycle/" + n, "Memset/" + n, cycleBudget});
+        ratios.push_back({"cross-hair cycle " + n + " / repaint cycle", "CrossHairCycle/" + n,
+                          "RepaintCycle/" + n, 0.01});
         ratios.push_back(
             {"full paint " + n + " / QPainter", "FullPaint/" + n, "QPainter/" + n, 1.0});
         ratios.push_back(
-            {"full paint " + n + " / clear only", "FullPaint/" + n, "Clear/" + n, 3.0});
-        ratios.push_back(
-            {"cross-hair move " + n + " / full paint", "CrossHair/" + n, "FullPaint/" + n, 0.02});
+            {"full paint " + n + " / clear only (reference)", "FullPaint/" + n, "Clear/" + n, 0});
+        ratios.push_back({"cross-hair move " + n + " / full paint (reference)", "CrossHair/" + n,
+                          "FullPaint/" + n, 0});
     }
     benchmark::RegisterBenchmark("RangeChange", RangeChange)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ExpLoop", ExpLoop)->Unit(benchmark::kMicrosecond);

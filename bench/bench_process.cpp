@@ -2,12 +2,16 @@
 //
 //   Start/lumvex        the program on the offscreen platform, from exec to
 //                       the first painted frame of its main window, then quit
-//   Start/empty-window  a minimal Qt Widgets program: one empty 640 x 480
-//                       window, its first paint, quit
+//   Start/menu-window   the yardstick: a minimal Qt Widgets program with a
+//                       menu bar of three menus that paints one image
+//   Start/empty-window  for reference: one empty 640 x 480 window, its
+//                       first paint, quit
 //   Start/empty-window-menu-bar  the same window with a one-item menu bar:
 //                       for reference, what Qt's first text costs
-//   Figure/lumvex-render  lumvex-render --png: five curves, locus and band
-//   Figure/gnuplot      the same plot with gnuplot's pngcairo terminal
+//   Figure/lumvex-render/WxH  lumvex-render --png: five curves, locus, band
+//   Figure/gnuplot/WxH  the same plot with gnuplot's pngcairo terminal
+//   Figure/png-only/WxH a program that only writes the render tool's pixels
+//                       of that size with its PNG encoder and settings
 //
 // Wall time from fork to the end of the child, and two figures of its peak
 // resident memory:
@@ -35,6 +39,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 #include "bench_ratios.h"
 
@@ -137,6 +143,40 @@ void Process(benchmark::State& state, std::vector<std::string> argv, std::vector
     state.counters["maxrss_kB"] = double(run.maxrssKiB);
 }
 
+// Writes the pixels of `png` as raw framebuffer words (R, G, B, 0xFF bytes)
+// to `raw`; false if it cannot.
+bool PngToRaw(const std::string& png, const std::string& raw) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, png.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return false;
+    std::FILE* out = std::fopen(raw.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool written = std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+    return std::fclose(out) == 0 && written;
+}
+
+struct FigureSize {
+    int w, h;
+    std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+constexpr FigureSize kFigureSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+
+// The render tool's figure at `size`: its command line writing to `png`.
+std::vector<std::string> RenderFigure(const FigureSize& size, const std::string& png) {
+    return {LUMVEX_RENDER, "--size",    size.name(), "--png",     png,        "temp=1000",
+            "temp=3000",   "temp=5000", "temp=7000", "temp=9000", "menu=302", "menu=304"};
+}
+
+std::string FigureRun(const FigureSize& size, const char* program) {
+    return std::string("Figure/") + program + "/" + size.name() + "/iterations:1/manual_time";
+}
+
 bool Found(const char* program) {
     const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
@@ -161,38 +201,57 @@ int main(int argc, char** argv) {
     };
     add("Start/lumvex", {LUMVEX_PROGRAM},
         {"QT_QPA_PLATFORM=offscreen", "LUMVEX_QUIT_AFTER_FIRST_PAINT=1"});
+    add("Start/menu-window", {LUMVEX_MENU_WINDOW}, offscreen);
     add("Start/empty-window", {LUMVEX_EMPTY_WINDOW}, offscreen);
     add("Start/empty-window-menu-bar", {LUMVEX_EMPTY_WINDOW, "--menu-bar"}, offscreen);
-    add("Figure/lumvex-render",
-        {LUMVEX_RENDER, "--png", gScratch + "/lumvex.png", "temp=1000", "temp=3000", "temp=5000",
-         "temp=7000", "temp=9000", "menu=302", "menu=304"},
-        {});
-    if (Found("gnuplot"))
-        add("Figure/gnuplot",
-            {"gnuplot", "-e", "outfile='" + gScratch + "/gnuplot.png'", LUMVEX_FIGURE_GP}, {});
-    else
-        std::fprintf(stderr, "bench_process: gnuplot is not installed (Debian: gnuplot-nox); "
-                             "its figure is left out\n");
-
-    const std::vector<bench::Ratio> ratios = {
-        {"start to first paint / empty Qt window", "Start/lumvex/iterations:1/manual_time",
-         "Start/empty-window/iterations:1/manual_time", 1.3},
-        {"  peak memory (own VmHWM)", "Start/lumvex/iterations:1/manual_time",
-         "Start/empty-window/iterations:1/manual_time", 1.2, "peak_kB"},
-        {"  peak memory (ru_maxrss, with the fork's)", "Start/lumvex/iterations:1/manual_time",
-         "Start/empty-window/iterations:1/manual_time", 1.2, "maxrss_kB"},
-        {"empty window with a menu bar / empty window",
-         "Start/empty-window-menu-bar/iterations:1/manual_time",
-         "Start/empty-window/iterations:1/manual_time", 0},
-        {"  peak memory (own VmHWM)", "Start/empty-window-menu-bar/iterations:1/manual_time",
-         "Start/empty-window/iterations:1/manual_time", 0, "peak_kB"},
-        {"start / empty window with a menu bar", "Start/lumvex/iterations:1/manual_time",
-         "Start/empty-window-menu-bar/iterations:1/manual_time", 0},
-        {"  peak memory (own VmHWM)", "Start/lumvex/iterations:1/manual_time",
-         "Start/empty-window-menu-bar/iterations:1/manual_time", 0, "peak_kB"},
-        {"lumvex-render --png / gnuplot pngcairo", "Figure/lumvex-render/iterations:1/manual_time",
-         "Figure/gnuplot/iterations:1/manual_time", 1.0},
+    const std::string start = "Start/lumvex/iterations:1/manual_time";
+    const std::string menuWindow = "Start/menu-window/iterations:1/manual_time";
+    const std::string empty = "Start/empty-window/iterations:1/manual_time";
+    const std::string emptyMenuBar = "Start/empty-window-menu-bar/iterations:1/manual_time";
+    std::vector<bench::Ratio> ratios = {
+        {"start to first paint / three-menu window", start, menuWindow, 1.1},
+        {"  peak memory (own VmHWM)", start, menuWindow, 1.05, "peak_kB"},
+        {"start / empty window (reference)", start, empty, 0},
+        {"  peak memory (own VmHWM)", start, empty, 0, "peak_kB"},
+        {"empty window with a menu bar / empty window", emptyMenuBar, empty, 0},
+        {"  peak memory (own VmHWM)", emptyMenuBar, empty, 0, "peak_kB"},
     };
+
+    const bool gnuplot = Found("gnuplot");
+    if (!gnuplot)
+        std::fprintf(stderr, "bench_process: gnuplot is not installed (Debian: gnuplot-nox); "
+                             "its figures are left out\n");
+    for (const FigureSize& size : kFigureSizes) {
+        const std::string n = size.name();
+        add(("Figure/lumvex-render/" + n).c_str(),
+            RenderFigure(size, gScratch + "/lumvex-" + n + ".png"), {});
+        if (gnuplot)
+            add(("Figure/gnuplot/" + n).c_str(),
+                {"gnuplot", "-e",
+                 "outfile='" + gScratch + "/gnuplot-" + n + ".png'; width=" +
+                     std::to_string(size.w) + "; height=" + std::to_string(size.h),
+                 LUMVEX_FIGURE_GP},
+                {});
+        // The same pixels as the render tool's, made once before the run.
+        const std::string png = gScratch + "/pixels-" + n + ".png";
+        const std::string raw = gScratch + "/pixels-" + n + ".raw";
+        ChildRun once;
+        if (RunChild(RenderFigure(size, png), {}, once) && PngToRaw(png, raw))
+            add(("Figure/png-only/" + n).c_str(),
+                {LUMVEX_PNG_ONLY, raw, std::to_string(size.w), std::to_string(size.h),
+                 gScratch + "/png-only-" + n + ".png"},
+                {});
+        else
+            std::fprintf(stderr, "bench_process: no pixels for the PNG-only figure at %s\n",
+                         n.c_str());
+        ratios.push_back({"figure " + n + " / gnuplot pngcairo", FigureRun(size, "lumvex-render"),
+                          FigureRun(size, "gnuplot"), 0.35});
+        ratios.push_back({"  peak memory (own VmHWM)", FigureRun(size, "lumvex-render"),
+                          FigureRun(size, "gnuplot"), 0.5, "peak_kB"});
+        ratios.push_back({"figure " + n + " / PNG writing only", FigureRun(size, "lumvex-render"),
+                          FigureRun(size, "png-only"), 1.5});
+    }
+
     const int code = bench::RunWithRatios(argc, argv, ratios, 21, true);
     std::system(("rm -rf '" + gScratch + "'").c_str());
     return code;

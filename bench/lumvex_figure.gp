@@ -1,12 +1,16 @@
 # The worksheet figure as a teacher would make it with gnuplot's pngcairo
 # terminal: the radiance of 1000, 3000, 5000, 7000 and 9000 K over the
-# wavelength, the locus of the maxima and the visible band, 640 x 480, with
-# the program's ranges, constants and sample grid (457 samples per curve from
-# 0.063 to 6 in steps of 0.013, the locus in half steps).
+# wavelength, the locus of the maxima and the visible band, 640 x 480 unless
+# width and height are given (the font grows with the height, as the
+# program's does), with the program's ranges, constants and sample grid (457
+# samples per curve from 0.063 to 6 in steps of 0.013, the locus in half
+# steps).
 #
-#   gnuplot -e "outfile='figure.png'" lumvex_figure.gp
+#   gnuplot -e "outfile='figure.png'; width=1920; height=1080" lumvex_figure.gp
 if (!exists("outfile")) outfile = "lumvex_figure.png"
-set terminal pngcairo size 640,480 font "Liberation Serif,11"
+if (!exists("width")) width = 640
+if (!exists("height")) height = 480
+set terminal pngcairo size width,height font sprintf("Liberation Serif,%d", 11 * height / 480)
 set encoding utf8
 set output outfile
 

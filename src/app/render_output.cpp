@@ -1,14 +1,12 @@
 #include "app/render_output.h"
 #include "base/real.h"
 
-#include <QImage>
-#include <QString>
-
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
+#include "app/png_encoder.h"
 #include "model/model.h"
 #include "surface/framebuffer.h"
 
@@ -40,10 +38,18 @@ std::int16_t GridPoints() {
 } // namespace
 
 bool WritePng(const Framebuffer& framebuffer, const std::string& path, std::string& error) {
-    const QImage image(reinterpret_cast<const uchar*>(framebuffer.data()), framebuffer.width(),
-                       framebuffer.height(), qsizetype(framebuffer.bytesPerLine()),
-                       QImage::Format_RGBX8888);
-    if (image.isNull() || !image.save(QString::fromLocal8Bit(path.c_str()), "PNG")) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::string why;
+    bool written = file != nullptr && framebuffer.width() > 0 && framebuffer.height() > 0 &&
+                   EncodePng(
+                       framebuffer,
+                       [file](const std::uint8_t* bytes, std::size_t count) {
+                           return std::fwrite(bytes, 1, count, file) == count;
+                       },
+                       why);
+    if (file != nullptr && std::fclose(file) != 0)
+        written = false;
+    if (!written) {
         error = "Das Bild kann nicht nach " + path + " geschrieben werden.";
         return false;
     }
