@@ -10,7 +10,7 @@ using namespace lumvex;
 
 TEST_F(LumvexProgram, StartState) {
     EXPECT_FALSE(win->sichtbar);
-    EXPECT_FALSE(win->Trackmouse);
+    EXPECT_FALSE(win->Fadenkreuz.Trackmouse());
     EXPECT_FALSE(win->Ersteinstellung);
     EXPECT_EQ(win->Liniendicke, 2);
     EXPECT_EQ(KurvenZahl, 0);

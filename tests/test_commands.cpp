@@ -289,10 +289,10 @@ protected:
 TEST_F(CrossHair, ClickWithoutMovingRestoresEveryPixel) {
     const auto before = Pixels();
     MousePress(win->HWindow, 300, 200);
-    EXPECT_TRUE(win->Trackmouse);
+    EXPECT_TRUE(win->Fadenkreuz.Trackmouse());
     EXPECT_NE(Pixels(), before);
     MouseRelease(win->HWindow, 300, 200);
-    EXPECT_FALSE(win->Trackmouse);
+    EXPECT_FALSE(win->Fadenkreuz.Trackmouse());
     EXPECT_EQ(Pixels(), before);
 }
 
@@ -341,22 +341,22 @@ TEST_F(CrossHair, ARepaintDuringTheDragLeavesNoMarkAfterTheRelease) {
 TEST_F(CrossHair, MovingWithoutTheButtonDrawsNothing) {
     const auto before = Pixels();
     MouseMove(win->HWindow, 200, 100);
-    EXPECT_FALSE(win->Trackmouse);
+    EXPECT_FALSE(win->Fadenkreuz.Trackmouse());
     EXPECT_EQ(Pixels(), before);
 }
 
 TEST_F(CrossHair, NegativeCoordinatesKeepTheLastNonNegativeOnes) {
     MousePress(win->HWindow, 300, 200);
     MouseMove(win->HWindow, -40, 150);
-    EXPECT_EQ(win->MausX, 300);
-    EXPECT_EQ(win->MausY, 150);
+    EXPECT_EQ(win->Fadenkreuz.MausX(), 300);
+    EXPECT_EQ(win->Fadenkreuz.MausY(), 150);
     MouseMove(win->HWindow, 250, -3);
-    EXPECT_EQ(win->MausX, 250);
-    EXPECT_EQ(win->MausY, 150);
+    EXPECT_EQ(win->Fadenkreuz.MausX(), 250);
+    EXPECT_EQ(win->Fadenkreuz.MausY(), 150);
     // Beyond the right and lower edges the mark follows.
     MouseMove(win->HWindow, 900, 700);
-    EXPECT_EQ(win->MausX, 900);
-    EXPECT_EQ(win->MausY, 700);
+    EXPECT_EQ(win->Fadenkreuz.MausX(), 900);
+    EXPECT_EQ(win->Fadenkreuz.MausY(), 700);
     MouseRelease(win->HWindow, 900, 700);
 }
 

@@ -54,8 +54,12 @@ void TLumvexWin::CMSichtbar(TMessage& /*Msg*/) {
 }
 
 void TLumvexWin::CMLinienbreiten(TMessage& /*Msg*/) {
-    if (Application->ExecDialog(new TDialog1(this, "Linien_Dial")) == id_Ok)
-        Neu_zeichnen();
+    std::int16_t breite = Liniendicke;
+    if (Application->ExecDialog(new TDialog1(this, "Linien_Dial", breite)) != id_Ok)
+        return;
+    Liniendicke = breite;
+    Stifte_Farben_einstellen();
+    Neu_zeichnen();
 }
 
 void TLumvexWin::CMWertebereiche(TMessage& /*Msg*/) {

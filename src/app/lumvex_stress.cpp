@@ -292,7 +292,7 @@ public:
 
     void ausfuehren(const Aktion& x) {
         TLumvexWin& w = *win_;
-        const bool kreuzVorher = w.Trackmouse;
+        const bool kreuzVorher = w.Fadenkreuz.Trackmouse();
         switch (x.art) {
         case Art::Menu:
             ChooseMenuCommand(w.HWindow, std::uint16_t(x.a));
@@ -469,7 +469,7 @@ private:
     // cross-hair is (or was, see ausfuehren) on it. The fresh paint also
     // starts the next comparison from a clean picture.
     std::optional<std::string> Bild() {
-        if (win_->Trackmouse || minimiert_)
+        if (win_->Fadenkreuz.Trackmouse() || minimiert_)
             return std::nullopt;
         const Framebuffer* fb = ClientFramebuffer(win_->HWindow);
         if (fb == nullptr)

@@ -1,6 +1,6 @@
 // The main window's life: construction with its start settings, close check,
-// destruction, message bindings, and the layout of the plot on the current
-// settings and window size.
+// destruction, message bindings, the paint, and the layout of the plot on the
+// current settings and window size.
 #include "app/lumvexwin.h"
 #include "base/real.h"
 
@@ -74,7 +74,6 @@ const TResponseTable& TLumvexWin::ResponseTable() const {
 
 TLumvexWin::TLumvexWin(TWindow* AParent, const char* ATitle) : TWindow(AParent, ATitle) {
     Ersteinstellung = true;
-    Trackmouse = false;
     Liniendicke = 2;
     sichtbar = false;
     Printer = std::make_unique<TPrinter>();
@@ -103,6 +102,31 @@ TLumvexWin::~TLumvexWin() {
 
 bool TLumvexWin::CanClose() {
     return true;
+}
+
+void TLumvexWin::Paint(HDC PaintDC, TPaintStruct& /*PaintInfo*/) {
+    WinDC = PaintDC;
+    Diagramm_Init();
+    Legende = plot::Diagramm_zeichnen(
+        PaintDC, {Koord, Pen, Farbe, HFONT(Font.get()), WinWidth, WinHeight, sichtbar});
+    WinDC = 0;
+}
+
+void TLumvexWin::WMPaint(TMessage& Msg) {
+    TWindow::WMPaint(Msg);
+    Fadenkreuz.WMPaint(HWindow);
+}
+
+void TLumvexWin::WMLButtonDown(TMessage& Msg) {
+    Fadenkreuz.WMLButtonDown(HWindow, Msg);
+}
+
+void TLumvexWin::WMMouseMove(TMessage& Msg) {
+    Fadenkreuz.WMMouseMove(HWindow, Msg);
+}
+
+void TLumvexWin::WMLButtonUp(TMessage& /*Msg*/) {
+    Fadenkreuz.WMLButtonUp(HWindow);
 }
 
 void TLumvexWin::Neu_zeichnen() {

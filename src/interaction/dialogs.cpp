@@ -1,7 +1,10 @@
+// The two modal dialogs of the settings menu: line width and value ranges.
 #include "interaction/dialogs.h"
 #include "base/real.h"
 
-#include "app/lumvexwin.h"
+#include <cassert>
+
+#include "app/lumvexde.h"
 #include "model/model.h"
 
 namespace lumvex {
@@ -16,17 +19,19 @@ const TResponseEntry kDialog2Bindings[] = {
     {id_First + id_Ok, &Handler<TDialog2, &TDialog2::Ok>},
 };
 
-// The radio button for line width w is 152 + w.
-constexpr std::int16_t kDicke0 = 152;
-
 struct Bereichswahl {
     std::int16_t button;
     Real oben;
 };
 
-constexpr Bereichswahl kWellenlaenge[] = {{106, cxl2a}, {107, cxl2b}, {108, cxl2c}};
-constexpr Bereichswahl kFrequenz[] = {{111, cxf2a}, {112, cxf2b}, {113, cxf2c}};
-constexpr Bereichswahl kStrahldichte[] = {{116, cy2a}, {117, cy2b}, {118, cy2c}, {119, cy2d}};
+constexpr Bereichswahl kWellenlaenge[] = {
+    {id_Wellenlaenge2000, cxl2a}, {id_Wellenlaenge6000, cxl2b}, {id_Wellenlaenge12000, cxl2c}};
+constexpr Bereichswahl kFrequenz[] = {
+    {id_Frequenz50, cxf2a}, {id_Frequenz100, cxf2b}, {id_Frequenz400, cxf2c}};
+constexpr Bereichswahl kStrahldichte[] = {{id_Strahldichte15, cy2a},
+                                          {id_Strahldichte150, cy2b},
+                                          {id_Strahldichte1500, cy2c},
+                                          {id_Strahldichte15000, cy2d}};
 
 // Unchecks every button of a group, then checks the one whose upper end
 // equals `oben` exactly.
@@ -58,22 +63,23 @@ const TResponseTable& TDialog1::ResponseTable() const {
     return Table;
 }
 
-TDialog1::TDialog1(TWindow* AParent, const char* AName) : TDialog(AParent, AName) {}
+TDialog1::TDialog1(TWindow* AParent, const char* AName, std::int16_t& Breite)
+    : TDialog(AParent, AName), NeueBreite(Breite), Breite_(Breite) {
+    assert(Breite >= 1 && Breite <= 3);
+}
 
 void TDialog1::SetupWindow() {
     TDialog::SetupWindow();
-    for (std::int16_t id = 153; id <= 155; ++id)
-        SendDlgItemMsg(id, bm_SetCheck, 0, 0);
-    auto* hauptfenster = static_cast<TLumvexWin*>(Parent);
-    SendDlgItemMsg(std::int16_t(kDicke0 + hauptfenster->Liniendicke), bm_SetCheck, 1, 0);
+    for (std::int16_t w = 1; w <= 3; ++w)
+        SendDlgItemMsg(id_Dicke(w), bm_SetCheck, 0, 0);
+    SendDlgItemMsg(id_Dicke(NeueBreite), bm_SetCheck, 1, 0);
 }
 
 void TDialog1::Ok(TMessage& /*Msg*/) {
-    auto* hauptfenster = static_cast<TLumvexWin*>(Parent);
     for (std::int16_t w = 1; w <= 3; ++w)
-        if (IsDlgButtonChecked(HWindow, std::int16_t(kDicke0 + w)))
-            hauptfenster->Liniendicke = w;
-    hauptfenster->Stifte_Farben_einstellen();
+        if (IsDlgButtonChecked(HWindow, id_Dicke(w)))
+            NeueBreite = w;
+    Breite_ = NeueBreite;
     EndDlg(id_Ok);
 }
 

@@ -8,19 +8,25 @@
 
 namespace lumvex {
 
-// Line width: three radio buttons 153..155 for 1..3 pixels. Ok stores the
-// choice in the main window's Liniendicke and makes the pens anew.
+// Line width: three radio buttons, one per width 1..3. The dialog shows the
+// width in `Breite` and, on Ok, stores the checked one there; Abbruch leaves
+// it as it was. The caller makes the pens anew.
 class TDialog1 : public TDialog {
 public:
-    TDialog1(TWindow* AParent, const char* AName);
-    // Checks the button of the current width.
+    // `Breite` must outlive the dialog and hold 1, 2 or 3.
+    TDialog1(TWindow* AParent, const char* AName, std::int16_t& Breite);
+    // Checks the button of the shown width.
     void SetupWindow() override;
     void Ok(TMessage& Msg);
 
     const TResponseTable& ResponseTable() const override;
     static const TResponseTable Table;
 
+    // The width being chosen; written back to the caller's on Ok.
     std::int16_t NeueBreite = 0;
+
+private:
+    std::int16_t& Breite_;
 };
 
 // Value ranges: upper ends of the wavelength (106..108), frequency (111..113)

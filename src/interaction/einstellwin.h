@@ -6,14 +6,12 @@
 
 #include <cstdint>
 
+#include "app/lumvexde.h"
 #include "framework/controls.h"
 #include "framework/window.h"
 #include "surface/gdi_raii.h"
 
 namespace lumvex {
-
-constexpr std::int16_t id_ScrollBar = 100;
-constexpr std::int16_t id_Button = 101;
 
 class TEinstellWin : public TWindow {
 public:

@@ -1,8 +1,5 @@
-// The cross-hair: while the left button is held in the main window, an
-// inverting mark joins the mouse point to both axes. It is drawn straight
-// onto the window and removed by drawing it again, so the plot is never
-// repainted for it.
-#include "app/lumvexwin.h"
+// The cross-hair's handlers: press, move and release of the left button.
+#include "interaction/fadenkreuz.h"
 
 namespace lumvex {
 
@@ -18,54 +15,53 @@ std::int16_t MausYvon(const TMessage& Msg) {
 
 } // namespace
 
-void TLumvexWin::DrawMark(HDC DC) {
+void TFadenkreuz::DrawMark(HDC DC) const {
     SetROP2(DC, r2_NotXORPen);
-    MoveTo(DC, std::int16_t(MausX + 25), MausY);
-    LineTo(DC, std::int16_t(Koord.xBild(0) - 3), MausY);
-    MoveTo(DC, MausX, std::int16_t(MausY - 25));
-    LineTo(DC, MausX, std::int16_t(Koord.yBild(0) + 3));
+    MoveTo(DC, std::int16_t(MausX_ + 25), MausY_);
+    LineTo(DC, std::int16_t(Koord_.xBild(0) - 3), MausY_);
+    MoveTo(DC, MausX_, std::int16_t(MausY_ - 25));
+    LineTo(DC, MausX_, std::int16_t(Koord_.yBild(0) + 3));
 }
 
-void TLumvexWin::WMPaint(TMessage& Msg) {
-    TWindow::WMPaint(Msg);
-    if (!Trackmouse || HWindow == 0)
-        return;
-    HDC dc = GetDC(HWindow);
+void TFadenkreuz::Zeichnen(HWND Fenster) const {
+    HDC dc = GetDC(Fenster);
     DrawMark(dc);
-    ReleaseDC(HWindow, dc);
+    ReleaseDC(Fenster, dc);
 }
 
-void TLumvexWin::WMLButtonDown(TMessage& Msg) {
-    Trackmouse = true;
-    MausX = MausXvon(Msg);
-    MausY = MausYvon(Msg);
-    SetCapture(HWindow);
-    HDC dc = GetDC(HWindow);
-    DrawMark(dc);
-    ReleaseDC(HWindow, dc);
+void TFadenkreuz::WMLButtonDown(HWND Fenster, const TMessage& Msg) {
+    Trackmouse_ = true;
+    MausX_ = MausXvon(Msg);
+    MausY_ = MausYvon(Msg);
+    SetCapture(Fenster);
+    Zeichnen(Fenster);
 }
 
-void TLumvexWin::WMMouseMove(TMessage& Msg) {
-    if (!Trackmouse)
+void TFadenkreuz::WMMouseMove(HWND Fenster, const TMessage& Msg) {
+    if (!Trackmouse_)
         return;
-    HDC dc = GetDC(HWindow);
+    HDC dc = GetDC(Fenster);
     DrawMark(dc);
     if (MausXvon(Msg) >= 0)
-        MausX = MausXvon(Msg);
+        MausX_ = MausXvon(Msg);
     if (MausYvon(Msg) >= 0)
-        MausY = MausYvon(Msg);
+        MausY_ = MausYvon(Msg);
     DrawMark(dc);
-    ReleaseDC(HWindow, dc);
+    ReleaseDC(Fenster, dc);
 }
 
-void TLumvexWin::WMLButtonUp(TMessage& /*Msg*/) {
-    if (!Trackmouse)
+void TFadenkreuz::WMPaint(HWND Fenster) const {
+    if (!Trackmouse_ || Fenster == 0)
         return;
-    Trackmouse = false;
+    Zeichnen(Fenster);
+}
+
+void TFadenkreuz::WMLButtonUp(HWND Fenster) {
+    if (!Trackmouse_)
+        return;
+    Trackmouse_ = false;
     ReleaseCapture();
-    HDC dc = GetDC(HWindow);
-    DrawMark(dc);
-    ReleaseDC(HWindow, dc);
+    Zeichnen(Fenster);
 }
 
 } // namespace lumvex

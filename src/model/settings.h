@@ -5,11 +5,10 @@
 // values; nothing is saved between runs. Touched from one thread only.
 #pragma once
 
+#include "base/handles.h"
 #include "base/real.h"
 #include <cstdint>
 #include <limits>
-
-#include "surface/gdi.h"
 
 namespace lumvex {
 

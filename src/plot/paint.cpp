@@ -1,15 +1,16 @@
-// One paint of the main window: coordinate system, visible band, curves,
-// legend and locus, in that order of layering. Painting computes no samples;
-// it maps what the curves hold through the coordinate system.
+// The drawings of one paint of the plot. Painting computes no samples; it
+// maps what the curves hold through the coordinate system.
+#include "plot/paint.h"
+#include "base/gerundet.h"
 #include "base/real.h"
-#include <array>
-#include <cmath>
+
+#include <cassert>
 #include <cstring>
 
-#include "app/lumvexwin.h"
 #include "model/model.h"
+#include "surface/gdi_raii.h"
 
-namespace lumvex {
+namespace lumvex::plot {
 
 namespace {
 
@@ -43,37 +44,35 @@ void Abtastwerte_zeichnen(const Koordinatensystem& koord, HDC dc, const std::arr
 
 } // namespace
 
-void TLumvexWin::Paint(HDC PaintDC, TPaintStruct& /*PaintInfo*/) {
-    WinDC = PaintDC;
-    Diagramm_Init();
-    if (sichtbar)
-        Sichtbaren_Bereich_zeichnen(PaintDC);
+Legendenlage Diagramm_zeichnen(HDC PaintDC, const Ansicht& ansicht) {
+    if (ansicht.sichtbar)
+        Sichtbaren_Bereich_zeichnen(PaintDC, ansicht.Koord);
     for (std::int16_t i = 1; i <= KurvenZahl; ++i) {
-        ScopedSelect stift(PaintDC, Pen[std::size_t(i)].get());
-        OldPen = stift.previous();
-        Spektrale_Strahldichte_zeichnen(PaintDC, i, x2, dx);
+        ScopedSelect stift(PaintDC, ansicht.Pen[std::size_t(i)].get());
+        Spektrale_Strahldichte_zeichnen(PaintDC, ansicht.Koord, i, x2, dx);
     }
-    Temperaturen_anzeigen(PaintDC);
+    const Legendenlage lage = Temperaturen_anzeigen(PaintDC, ansicht);
     if (WienKurve && WienKurve->zeigen)
-        Wienkurve_zeichnen(PaintDC, x2, dx);
-    WinDC = 0;
+        Wienkurve_zeichnen(PaintDC, ansicht.Koord, x2, dx);
+    return lage;
 }
 
-void TLumvexWin::Spektrale_Strahldichte_zeichnen(HDC FensterDC, std::int16_t Nr, Real xx2,
-                                                 Real dx) {
+void Spektrale_Strahldichte_zeichnen(HDC FensterDC, const Koordinatensystem& Koord, std::int16_t Nr,
+                                     Real xx2, Real dx) {
+    assert(Nr >= 1 && Nr <= MaxKurvenzahl);
     const TKurve* kurve = Kurve[std::size_t(Nr)].get();
     if (kurve == nullptr)
         return;
     Abtastwerte_zeichnen(Koord, FensterDC, kurve->Datensatz, Gitteranfang(dx), dx, xx2);
 }
 
-void TLumvexWin::Wienkurve_zeichnen(HDC FensterDC, Real xx2, Real dx) {
+void Wienkurve_zeichnen(HDC FensterDC, const Koordinatensystem& Koord, Real xx2, Real dx) {
     if (!WienKurve)
         return;
     Abtastwerte_zeichnen(Koord, FensterDC, WienKurve->WDatensatz, Gitteranfang(dx), dx / 2, xx2);
 }
 
-void TLumvexWin::Sichtbaren_Bereich_zeichnen(HDC FensterDC) {
+void Sichtbaren_Bereich_zeichnen(HDC FensterDC, const Koordinatensystem& Koord) {
     OwnedObject pinsel(CreateSolidBrush(kBandfarbe));
     ScopedSelect auswahl(FensterDC, pinsel.get());
     if (Wellenlaenge)
@@ -83,42 +82,42 @@ void TLumvexWin::Sichtbaren_Bereich_zeichnen(HDC FensterDC) {
     auswahl.restore();
 }
 
-void TLumvexWin::Temperaturen_anzeigen(HDC Fenster) {
-    const Real xFaktor = WinWidth / 640.0L;
-    const Real yFaktor = WinHeight / 480.0L;
+Legendenlage Temperaturen_anzeigen(HDC Fenster, const Ansicht& ansicht) {
+    const Real xFaktor = ansicht.WinWidth / 640.0L;
+    const Real yFaktor = ansicht.WinHeight / 480.0L;
     const std::int16_t Breite = Gerundet(kBreite0 * xFaktor);
     const std::int16_t Hoehe = Gerundet(kHoehe0 * yFaktor);
-    TxPos = Gerundet(kAnkerX * xFaktor);
-    TyPos = Gerundet(kAnkerY * yFaktor);
-    TdxPos = Gerundet(kSchrittX * xFaktor);
-    TdyPos = Gerundet(kSchrittY * yFaktor);
+    Legendenlage lage;
+    lage.TxPos = Gerundet(kAnkerX * xFaktor);
+    lage.TyPos = Gerundet(kAnkerY * yFaktor);
+    lage.TdxPos = Gerundet(kSchrittX * xFaktor);
+    lage.TdyPos = Gerundet(kSchrittY * yFaktor);
 
-    std::int16_t left = TxPos;
-    std::int16_t top = TyPos;
+    std::int16_t left = lage.TxPos;
+    std::int16_t top = lage.TyPos;
     std::int16_t right = std::int16_t(left + Breite);
     std::int16_t bottom = std::int16_t(top + Hoehe);
 
-    ScopedSelect schrift(Fenster, Font.get());
-    ScopedSelect stift(Fenster, Pen[1].get());
-    OldFont = schrift.previous();
-    OldPen = stift.previous();
+    ScopedSelect schrift(Fenster, ansicht.Font);
+    ScopedSelect stift(Fenster, ansicht.Pen[1].get());
     for (std::int16_t i = 1; i <= KurvenZahl; ++i) {
         const auto n = std::size_t(Temperaturfolge.WertNr[std::size_t(i)]);
-        SelectObject(Fenster, Pen[n].get());
-        SetTextColor(Fenster, Farbe[n]);
+        SelectObject(Fenster, ansicht.Pen[n].get());
+        SetTextColor(Fenster, ansicht.Farbe[n]);
         Rectangle(Fenster, left, top, right, bottom);
         char Angabe[11];
         const std::int16_t temperatur = Kurve[n] ? Kurve[n]->T : std::int16_t(0);
         wvsprintf(Angabe, sizeof Angabe, "%6i  K", &temperatur);
         TextOut(Fenster, std::int16_t(left + 2), std::int16_t(top + 2), Angabe,
                 std::int16_t(std::strlen(Angabe)));
-        left = std::int16_t(left - TdxPos);
+        left = std::int16_t(left - lage.TdxPos);
         right = std::int16_t(left + Breite);
-        top = std::int16_t(top - TdyPos);
+        top = std::int16_t(top - lage.TdyPos);
         bottom = std::int16_t(top + Hoehe);
     }
     schrift.restore();
     stift.restore();
+    return lage;
 }
 
-} // namespace lumvex
+} // namespace lumvex::plot

@@ -9,16 +9,10 @@
 // nothing (returning 0 / false).
 #pragma once
 
+#include "base/handles.h"
 #include "base/real.h"
 #include <cstddef>
 #include <cstdint>
-
-using HDC = std::uint16_t;
-using HGDIOBJ = std::uint16_t;
-using HPEN = HGDIOBJ;
-using HBRUSH = HGDIOBJ;
-using HFONT = HGDIOBJ;
-using COLORREF = std::uint32_t;
 
 // Colour with red in the lowest byte, then green, then blue; top byte 0.
 constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -1,0 +1,4 @@
+// A lower layer that reaches upwards.
+#pragma once
+
+#include "high/high.h"
