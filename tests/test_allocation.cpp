@@ -2,10 +2,10 @@
 // replaced global operator new: once one paint has warmed the caches, a
 // further paint of the main window and a cross-hair move (press, move,
 // release) allocate nothing, and the cross-hair hands the screen only the
-// rectangle it changed.
+// lines it changed.
 //
 // AddressSanitizer brings its own operator new; under it the counting tests
-// skip (the rectangle handed to the screen is checked in every build).
+// skip (the area handed to the screen is checked in every build).
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -267,7 +267,7 @@ protected:
     }
 };
 
-TEST_F(PlotWindow, ACrossHairMoveHandsTheScreenOnlyTheRectangleItChanged) {
+TEST_F(PlotWindow, ACrossHairMoveHandsTheScreenOnlyTheLinesItChanged) {
     FullPlot();
     Mouse(wm_LButtonDown, 300, 200);
     ProcessPendingEvents();
@@ -289,15 +289,21 @@ TEST_F(PlotWindow, ACrossHairMoveHandsTheScreenOnlyTheRectangleItChanged) {
             changed |= QRect(int(i % std::size_t(w)), int(i / std::size_t(w)), 1, 1);
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_TRUE(painted.region.contains(changed)) << "changed pixels not shown";
-    // ... and nothing beyond the two marks: the old one at (300, 200) and the
-    // new one at (310, 210), each from 25 pixels off its point to 3 pixels
-    // beyond the axes (the end pixels not drawn).
+    // ... and nothing beyond the four lines of the two marks: the old one at
+    // (300, 200) and the new one at (310, 210), each line from 25 pixels off
+    // its point to 3 pixels beyond its axis (the end pixel not drawn). One
+    // box around them would be a quarter of the plot.
     const int axisX = win->Koord.xBild(0), axisY = win->Koord.yBild(0);
-    const QRect marks(QPoint(axisX - 3 + 1, 200 - 25), QPoint(310 + 25, axisY + 3 - 1));
-    EXPECT_TRUE(marks.contains(painted.region.boundingRect()))
-        << "shown " << painted.region.boundingRect().x() << "," << painted.region.boundingRect().y()
-        << " " << painted.region.boundingRect().width() << "x"
-        << painted.region.boundingRect().height();
+    QRegion lines;
+    for (const int y : {200, 210})
+        lines += QRect(QPoint(axisX - 3 + 1, y), QPoint(y + 100 + 25, y));
+    for (const int x : {300, 310})
+        lines += QRect(QPoint(x, x - 100 - 25), QPoint(x, axisY + 3 - 1));
+    const QRegion beyond = painted.region - lines;
+    EXPECT_TRUE(beyond.isEmpty()) << "shown beyond the lines: " << beyond.boundingRect().x() << ","
+                                  << beyond.boundingRect().y() << " "
+                                  << beyond.boundingRect().width() << "x"
+                                  << beyond.boundingRect().height();
     Mouse(wm_LButtonUp, 310, 210);
 }
 

@@ -786,6 +786,38 @@ TEST(Framebuffer, DirtyBoxCoversWhatWasDrawn) {
     EXPECT_GE(empty.left, empty.right);
 }
 
+TEST(Framebuffer, DirtyAreasStayApartUntilTheSlotsRunOut) {
+    Framebuffer buffer(200, 100);
+    (void)buffer.takeDirty();
+    // Four thin lines far apart stay four rectangles; one inside another
+    // adds nothing.
+    buffer.markDirty(0, 10, 200, 11);
+    buffer.markDirty(0, 50, 200, 51);
+    buffer.markDirty(30, 0, 31, 100);
+    buffer.markDirty(90, 0, 91, 100);
+    buffer.markDirty(40, 50, 60, 51);
+    Framebuffer::DirtyRects dirty = buffer.takeDirtyRects();
+    ASSERT_EQ(dirty.count, 4);
+    EXPECT_EQ(dirty.rects[2].left, 30);
+    EXPECT_EQ(dirty.rects[2].right, 31);
+    EXPECT_EQ(buffer.takeDirtyRects().count, 0);
+    // Past the slots, a new area joins the one it grows least, and the box
+    // around everything still covers all.
+    for (int i = 0; i < Framebuffer::DirtyRects::kSlots; ++i)
+        buffer.markDirty(i * 20, 0, i * 20 + 2, 2);
+    buffer.markDirty(143, 0, 145, 2);
+    dirty = buffer.takeDirtyRects();
+    ASSERT_EQ(dirty.count, Framebuffer::DirtyRects::kSlots);
+    EXPECT_EQ(dirty.rects[7].left, 140);
+    EXPECT_EQ(dirty.rects[7].right, 145);
+    for (int i = 0; i < Framebuffer::DirtyRects::kSlots; ++i)
+        buffer.markDirty(i * 20, 0, i * 20 + 2, 2);
+    const TRect box = buffer.takeDirty();
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 142);
+    EXPECT_EQ(box.bottom, 2);
+}
+
 // --- No allocation on a repeated paint
 // ---------------------------------------------------------------
 

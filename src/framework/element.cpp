@@ -561,6 +561,19 @@ void ShowPixels(WindowElement& element, const TRect& rect) {
     element.client->update(ToQRect(rect));
 }
 
+void ShowPixels(WindowElement& element, const Framebuffer::DirtyRects& dirty) {
+    if (dirty.count == 0 || !element.client || !element.client->isVisible())
+        return;
+    if (dirty.count == 1) {
+        element.client->update(ToQRect(dirty.rects[0]));
+        return;
+    }
+    QRegion region;
+    for (int i = 0; i < dirty.count; ++i)
+        region += ToQRect(dirty.rects[i]);
+    element.client->update(region);
+}
+
 // --- Device contexts of GetDC ----------------------------------------------------------
 
 namespace {
@@ -634,8 +647,9 @@ bool ReleaseClientDC(WindowElement& element, HDC dc) {
     used.pop_back();
     ResetToDefaults(dc);
     element.freeDCs.push_back(dc);
-    // Only what was drawn goes to the screen.
-    ShowPixels(element, element.fb.takeDirty());
+    // Only what was drawn goes to the screen: a few thin rectangles for the
+    // lines of a cross-hair, not one box around them.
+    ShowPixels(element, element.fb.takeDirtyRects());
     return true;
 }
 

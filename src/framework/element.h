@@ -141,6 +141,8 @@ void BeginPaint(WindowElement& element, TPaintStruct& ps);
 void EndPaint(WindowElement& element, TPaintStruct& ps);
 // Hands the pixels in `rect` (client pixels) to the screen.
 void ShowPixels(WindowElement& element, const TRect& rect);
+// Hands the pixels in each of the rectangles to the screen.
+void ShowPixels(WindowElement& element, const Framebuffer::DirtyRects& dirty);
 
 // A device context on the client framebuffer in the default state, and its
 // release (the changed pixels go to the screen).

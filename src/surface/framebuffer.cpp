@@ -61,11 +61,36 @@ void Framebuffer::fill(COLORREF colour) {
     markDirty(0, 0, width_, height_);
 }
 
+namespace {
+
+long long Area(const TRect& r) {
+    return (long long)(r.right - r.left) * (r.bottom - r.top);
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+bool Contains(const TRect& outer, const TRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+} // namespace
+
 TRect Framebuffer::takeDirty() {
-    TRect box{std::int16_t(dirtyLeft_), std::int16_t(dirtyTop_), std::int16_t(dirtyRight_),
-              std::int16_t(dirtyBottom_)};
-    dirtyLeft_ = dirtyTop_ = dirtyRight_ = dirtyBottom_ = 0;
+    const DirtyRects dirty = takeDirtyRects();
+    TRect box{0, 0, 0, 0};
+    for (int i = 0; i < dirty.count; ++i)
+        box = i == 0 ? dirty.rects[0] : Union(box, dirty.rects[i]);
     return box;
+}
+
+Framebuffer::DirtyRects Framebuffer::takeDirtyRects() {
+    const DirtyRects dirty = dirty_;
+    dirty_.count = 0;
+    return dirty;
 }
 
 void Framebuffer::markDirty(int left, int top, int right, int bottom) {
@@ -75,15 +100,28 @@ void Framebuffer::markDirty(int left, int top, int right, int bottom) {
     bottom = std::min(bottom, height_);
     if (left >= right || top >= bottom)
         return;
-    if (dirtyLeft_ >= dirtyRight_ || dirtyTop_ >= dirtyBottom_) {
-        dirtyLeft_ = left;
-        dirtyTop_ = top;
-        dirtyRight_ = right;
-        dirtyBottom_ = bottom;
+    TRect added{std::int16_t(left), std::int16_t(top), std::int16_t(right), std::int16_t(bottom)};
+    // Slots inside the new rectangle go; a slot holding it already covers it.
+    int kept = 0;
+    for (int i = 0; i < dirty_.count; ++i) {
+        if (Contains(dirty_.rects[i], added))
+            return;
+        if (!Contains(added, dirty_.rects[i]))
+            dirty_.rects[kept++] = dirty_.rects[i];
+    }
+    dirty_.count = kept;
+    if (kept < DirtyRects::kSlots) {
+        dirty_.rects[dirty_.count++] = added;
         return;
     }
-    dirtyLeft_ = std::min(dirtyLeft_, left);
-    dirtyTop_ = std::min(dirtyTop_, top);
-    dirtyRight_ = std::max(dirtyRight_, right);
-    dirtyBottom_ = std::max(dirtyBottom_, bottom);
+    int best = 0;
+    long long bestGrowth = -1;
+    for (int i = 0; i < kept; ++i) {
+        const long long growth = Area(Union(dirty_.rects[i], added)) - Area(dirty_.rects[i]);
+        if (bestGrowth < 0 || growth < bestGrowth) {
+            best = i;
+            bestGrowth = growth;
+        }
+    }
+    dirty_.rects[best] = Union(dirty_.rects[best], added);
 }

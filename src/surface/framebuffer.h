@@ -34,14 +34,23 @@ public:
     std::uint32_t* data() { return pixels_.data(); }
     int bytesPerLine() const { return width_ * 4; }
 
-    // The bounding box of every pixel written since the last takeDirty()
-    // (by drawing calls or fill); empty (left >= right) if none.
+    // The areas written since the last take (by drawing calls or fill), as
+    // a few rectangles that may overlap: a rectangle inside another is
+    // dropped, and once all slots are taken a new one joins the slot it
+    // grows least. So thin lines far apart stay thin rectangles.
+    struct DirtyRects {
+        static constexpr int kSlots = 8;
+        TRect rects[kSlots];
+        int count = 0;
+    };
+    // The bounding box of the areas written; empty (left >= right) if none.
     TRect takeDirty();
+    DirtyRects takeDirtyRects();
     void markDirty(int left, int top, int right, int bottom);
 
 private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
-    int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
+    DirtyRects dirty_;
 };
