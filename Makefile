@@ -3,7 +3,7 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench clean web
 
 deps:
 	@./scripts/install-deps
@@ -17,6 +17,10 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET) -j $$(nproc)
+
+# The browser version in build/web (scripts/build-web).
+web: deps
+	@./scripts/build-web
 
 bench: build
 	@./scripts/run-bench $(BUILD)

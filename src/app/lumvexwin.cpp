@@ -143,7 +143,7 @@ void TLumvexWin::Achseneinstellen(Real x1neu, Real x2neu, Real y1neu, Real y2neu
     y2 = y2neu;
     dx = (x2 - x1) / Punktzahl;
     scalx = Skalenabstand_x(x2 - x1);
-    scaly = std::nearbyint(y2 / 15);
+    scaly = real::nearbyint(y2 / 15);
     if (Frequenz) {
         x_Achsenbeschr = xf_Achsenbeschriftung;
         y_Achsenbeschr = yf_Achsenbeschriftung;

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "base/real.h"
-#include <cmath>
 #include <cstdint>
 
 namespace lumvex {
 
 inline std::int16_t Gerundet(Real value) {
-    return std::int16_t(std::nearbyint(value));
+    return std::int16_t(real::nearbyint(value));
 }
 
 } // namespace lumvex

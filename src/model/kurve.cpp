@@ -14,7 +14,7 @@ constexpr std::int16_t MaxSamples = 1000;
 
 // Largest argument for which exp stays finite in extended precision (about 11356.5).
 Real Exponentengrenze() {
-    static const Real Grenze = std::log(std::numeric_limits<Real>::max());
+    static const Real Grenze = real::log(std::numeric_limits<Real>::max());
     return Grenze;
 }
 
@@ -23,7 +23,7 @@ Real Strahlungsbruch(Real Zaehler, Real Exponent) {
     if (Exponent > Exponentengrenze()) {
         return 0;
     }
-    return Zaehler / (std::exp(Exponent) - 1);
+    return Zaehler / (real::exp(Exponent) - 1);
 }
 
 // The factors of the two formulas, shared by the single values and the
@@ -100,7 +100,7 @@ std::int16_t Abtasten(std::array<Real, 1001>& werte, std::int16_t T, Real start,
         return n;
     }
     for (std::size_t j = 1; j <= std::size_t(n); ++j) {
-        werte[j] = std::exp(werte[j]);
+        werte[j] = real::exp(werte[j]);
     }
     const Zaehlertafel& tafel = ZaehlerAufGitter(start, n, zaehler);
     for (std::size_t j = 1; j <= std::size_t(n); ++j) {

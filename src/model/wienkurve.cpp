@@ -24,10 +24,10 @@ Real C1_Wellenlaenge() {
 
 // exp(C2) - 1: the denominator at every maximum.
 Real cb_Frequenz() {
-    return std::exp(C2_Frequenz) - 1;
+    return real::exp(C2_Frequenz) - 1;
 }
 Real cb_Wellenlaenge() {
-    return std::exp(C2_Wellenlaenge) - 1;
+    return real::exp(C2_Wellenlaenge) - 1;
 }
 
 Real Frequenzwert(Real C1, Real cb, Real f) {

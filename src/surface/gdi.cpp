@@ -282,7 +282,7 @@ std::int64_t toDevice(const ContextObject& dc, std::int16_t logical) {
     if (dc.unitScale)
         return logical;
     Real scaled = std::clamp(logical * dc.scale, -kDeviceLimit, kDeviceLimit);
-    return std::int64_t(std::nearbyint(scaled));
+    return std::int64_t(real::nearbyint(scaled));
 }
 
 DevicePoint toDevice(const ContextObject& dc, std::int16_t x, std::int16_t y) {
@@ -293,7 +293,7 @@ DevicePoint toDevice(const ContextObject& dc, std::int16_t x, std::int16_t y) {
 std::int64_t toLogical(const ContextObject& dc, std::int64_t device) {
     if (dc.unitScale)
         return device;
-    return std::int64_t(std::nearbyint(device / dc.scale));
+    return std::int64_t(real::nearbyint(device / dc.scale));
 }
 
 // Width 0 is one device pixel; wider pens grow with the scale. The default
@@ -307,7 +307,7 @@ int devicePenWidth(const ContextObject& dc, const PenObject& pen) {
     if (dc.unitScale) // the screen: no rounding needed
         return std::min(int(pen.width), int(kMaxPenWidth));
     Real scaled = std::min(pen.width * dc.scale, kMaxPenWidth);
-    return std::max(1, int(std::nearbyint(scaled)));
+    return std::max(1, int(real::nearbyint(scaled)));
 }
 
 Ink penInk(const ContextObject& dc, const PenObject& pen) {
@@ -397,7 +397,7 @@ std::uint32_t packExtent(std::int64_t width, std::int64_t height) {
 // --- Device contexts -------------------------------------------------------------
 
 HDC CreateDC(Framebuffer* target, Recorder* recorder, Real scale) {
-    if (!(scale > 0) || !std::isfinite(scale))
+    if (!(scale > 0) || !real::isfinite(scale))
         return 0;
     HandleTable& objects = table();
     std::unique_ptr<Object> object = objects.acquire<ContextObject>();

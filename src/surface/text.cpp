@@ -1,5 +1,5 @@
-// Text through FreeType and fontconfig. fontconfig turns a face name into a
-// font file once per name; FreeType opens each file once and gives every
+// Text through FreeType. A face name becomes a font file once per name
+// (fontfile.h); FreeType opens each file once and gives every
 // realised size its own FT_Size and a glyph cache indexed by the
 // Windows-1252 byte, so a label drawn again costs no allocation.
 #include "surface/text.h"
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <utility>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -19,6 +18,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "surface/codepage.h"
+#include "surface/fontfile.h"
 
 namespace surface {
 
@@ -58,12 +58,12 @@ std::shared_ptr<FtLibrary> ftLibrary() {
 int clampSize(Real pixels, int low) {
     if (!(pixels == pixels))
         return low;
-    return int(std::nearbyint(std::clamp<Real>(pixels, low, kMaxDeviceSize)));
+    return int(real::nearbyint(std::clamp<Real>(pixels, low, kMaxDeviceSize)));
 }
 
 // Device size of a logical font height or width, kept within the bound.
 int scaled(int logical, Real scale) {
-    Real device = std::nearbyint(logical * scale);
+    Real device = real::nearbyint(logical * scale);
     return int(std::clamp<Real>(device, -kMaxDeviceSize, kMaxDeviceSize));
 }
 
@@ -136,55 +136,6 @@ std::string FontconfigFamily(const std::string& face) {
 
 namespace {
 
-// RAII for a fontconfig pattern.
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-// Loads fontconfig's configuration once; it is released again at exit so
-// that nothing of it outlives the program.
-bool fontconfigReady() {
-    static const bool ready = [] {
-        if (FcInit() == FcFalse)
-            return false;
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
-    return ready;
-}
-
-// The file fontconfig picks for a family, weight and slant; `path` empty if
-// fontconfig has no font at all.
-void matchFontFile(const std::string& family, bool bold, bool italic, std::string& path,
-                   int& index) {
-    path.clear();
-    index = 0;
-    if (!fontconfigReady())
-        return;
-    Pattern pattern(FcPatternCreate());
-    if (!pattern)
-        return;
-    if (!family.empty())
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match)
-        return;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
-        return;
-    path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch)
-        index = 0;
-}
-
 std::shared_ptr<FaceFile> openFace(const std::string& path, int index) {
     std::shared_ptr<FtLibrary> library = ftLibrary();
     if (path.empty() || library->get() == nullptr)
@@ -215,7 +166,7 @@ std::shared_ptr<FaceFile> findFace(const FontRequest& request) {
             return entry.file;
     std::string path;
     int index = 0;
-    matchFontFile(FontconfigFamily(request.face), bold, request.italic, path, index);
+    MatchFontFile(FontconfigFamily(request.face), bold, request.italic, path, index);
     std::shared_ptr<FaceFile> file = openFace(path, index);
     known.push_back({request.face, bold, request.italic, file});
     return file;
@@ -264,7 +215,7 @@ bool DeviceFont::chooseFaceSize(int deviceHeight, int deviceWidth) {
     Real yPpem = deviceHeight > 0 ? deviceHeight * em / cellUnits : -deviceHeight;
     cellHeight_ = deviceHeight > 0 ? std::min(deviceHeight, kMaxDeviceSize)
                                    : clampSize(yPpem * cellUnits / em, 1);
-    ascent_ = int(std::nearbyint(cellHeight_ * file.winAscent() / cellUnits));
+    ascent_ = int(real::nearbyint(cellHeight_ * file.winAscent() / cellUnits));
     // A width asks for that mean letter advance: scale the em horizontally.
     Real xPpem = deviceWidth > 0 ? deviceWidth * em / file.averageLetterUnits() : yPpem;
     xPpem = std::clamp<Real>(xPpem, 1, 4 * kMaxDeviceSize);
@@ -275,7 +226,7 @@ bool DeviceFont::chooseFaceSize(int deviceHeight, int deviceWidth) {
         return false;
     size_ = size;
     FT_Activate_Size(size);
-    auto to26_6 = [](Real v) { return FT_F26Dot6(std::nearbyint(v * 64)); };
+    auto to26_6 = [](Real v) { return FT_F26Dot6(real::nearbyint(v * 64)); };
     return FT_Set_Char_Size(file.face(), to26_6(xPpem), to26_6(yPpem), 72, 72) == 0;
 }
 

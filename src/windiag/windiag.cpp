@@ -53,9 +53,9 @@ Real Scale(Real extent, Real span) {
 // The low 16 bits of an integral real, taken as a signed number; 0 when it
 // is not finite.
 std::int16_t LowWord(Real integral) {
-    if (!std::isfinite(integral))
+    if (!real::isfinite(integral))
         return 0;
-    Real m = std::fmod(integral, 65536.0L);
+    Real m = real::fmod(integral, 65536.0L);
     if (m < 0)
         m += 65536.0L;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(m));
@@ -64,17 +64,17 @@ std::int16_t LowWord(Real integral) {
 // Ticks between the crossing and the upper range end: every multiple of the
 // step lying at least half a step inside the end.
 std::int16_t TicksUp(Real upper, Real step) {
-    return LowWord(std::trunc(upper / step - 0.5L));
+    return LowWord(real::trunc(upper / step - 0.5L));
 }
 
 // Ticks between the crossing and the lower range end, likewise.
 std::int16_t TicksDown(Real lower, Real step) {
-    return LowWord(-std::trunc(lower / step + 0.5L));
+    return LowWord(-real::trunc(lower / step + 0.5L));
 }
 
 // Font size from a surface size: rounded to nearest, halves to even.
 std::int16_t FontSize(Real design, std::uint16_t actual, Real designActual) {
-    return static_cast<std::int16_t>(std::nearbyint(design * actual / designActual));
+    return static_cast<std::int16_t>(real::nearbyint(design * actual / designActual));
 }
 
 // Length of a text for the drawing calls; a null text counts as empty.
@@ -94,10 +94,9 @@ int HalfDown(int v) {
 
 void FormatScaleNumber(Real v, int decimals, char (&wert)[kWertLength + 1]) {
     char digits[kWertLength];
-    const auto [end, error] =
-        std::isfinite(v)
-            ? std::to_chars(digits, digits + kWertLength, v, std::chars_format::fixed, decimals)
-            : std::to_chars_result{digits, std::errc::value_too_large};
+    const auto [end, error] = real::isfinite(v)
+                                  ? real::to_chars_fixed(digits, digits + kWertLength, v, decimals)
+                                  : std::to_chars_result{digits, std::errc::value_too_large};
     if (error != std::errc{}) {
         std::strcpy(wert, "###");
         return;

@@ -47,7 +47,7 @@ inline std::int16_t ToPixel(Real u) {
         u = kMappedLimit;
     else if (!(u >= -kMappedLimit))
         u = -kMappedLimit;
-    return static_cast<std::int16_t>(std::nearbyint(u));
+    return static_cast<std::int16_t>(real::nearbyint(u));
 #endif
 }
 
