@@ -1,6 +1,7 @@
 // lumvex-render: runs the program without a display, applies the actions of
 // its command line in order as a person would, and writes what the main
 // window's client area shows.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -13,6 +14,7 @@
 #include "app/render_options.h"
 #include "app/render_output.h"
 #include "framework/automation.h"
+#include "framework/output_file.h"
 #include "resources/lumvex_resources.h"
 #include "surface/framebuffer.h"
 #include "surface/recorder.h"
@@ -31,12 +33,60 @@ int Fail(const std::string& why) {
     return 1;
 }
 
+// Every file the run names, in the order of the command line's options and
+// print actions.
+std::vector<std::string> Targets(const lumvex::render::Options& options) {
+    std::vector<std::string> targets;
+    for (const std::string* path : {&options.png, &options.log, &options.csv})
+        if (!path->empty())
+            targets.push_back(*path);
+    for (const auto& action : options.actions)
+        if (action.kind == lumvex::render::ActionKind::Print)
+            targets.push_back(action.file);
+    return targets;
+}
+
+// The open outputs of a run: one per option, one per print action.
+struct Outputs {
+    lumvex::render::OutputSet set;
+    OutputFile* png = nullptr;
+    OutputFile* log = nullptr;
+    OutputFile* csv = nullptr;
+    std::vector<OutputFile*> prints; // in the order of the print actions
+};
+
+// Opens every output before anything is drawn; false with the reason.
+bool OpenOutputs(const lumvex::render::Options& options, Outputs& outputs, std::string& error) {
+    auto open = [&](const std::string& path, OutputFile*& file) {
+        return path.empty() || (file = outputs.set.Add(path, error)) != nullptr;
+    };
+    if (!open(options.png, outputs.png) || !open(options.log, outputs.log) ||
+        !open(options.csv, outputs.csv))
+        return false;
+    for (const auto& action : options.actions)
+        if (action.kind == lumvex::render::ActionKind::Print) {
+            OutputFile* file = nullptr;
+            if (!open(action.file, file))
+                return false;
+            outputs.prints.push_back(file);
+        }
+    return true;
+}
+
 int Render(int argc, char** argv, const lumvex::render::Options& options) {
     using namespace lumvex;
+    Outputs outputs;
+    std::string error;
+    if (!OpenOutputs(options, outputs, error))
+        return Fail(error);
+
     RegisterLumvexResources();
     TLumvexApp app(argc, argv);
-    // Messages the program would show in a box go to standard error instead.
-    SetMessageBoxHook([](const std::string& text, const std::string& caption) {
+    // Messages the program would show in a box go to standard error instead;
+    // each is a failure of the run, which then writes nothing.
+    bool told = false;
+    SetMessageBoxHook([&told](const std::string& text, const std::string& caption) {
+        told = true;
         std::fprintf(stderr, "lumvex-render: %s: %s\n", caption.c_str(), text.c_str());
     });
     app.Init("LumvexApp");
@@ -45,32 +95,38 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
         return Fail("Das Hauptfenster kann nicht erzeugt werden.");
 
     Recorder recorder;
-    if (!options.log.empty())
+    if (outputs.log != nullptr)
         SetWindowRecorder(win->HWindow, &recorder);
     SetClientSize(win->HWindow, std::int16_t(options.width), std::int16_t(options.height));
     ProcessPendingEvents();
 
-    std::string error;
-    for (const auto& action : options.actions)
-        if (!render::ApplyAction(*win, action, error))
+    std::size_t prints = 0;
+    for (const auto& action : options.actions) {
+        OutputFile* into =
+            action.kind == render::ActionKind::Print ? outputs.prints[prints++] : nullptr;
+        if (!render::ApplyAction(*win, action, into, error))
             return Fail(error);
+    }
     ProcessPendingEvents();
+    if (told)
+        return 1;
 
-    const Framebuffer* framebuffer = ClientFramebuffer(win->HWindow);
-    if (!options.png.empty()) {
+    if (outputs.png != nullptr) {
+        const Framebuffer* framebuffer = ClientFramebuffer(win->HWindow);
         if (framebuffer == nullptr)
             return Fail("Die Zeichenfläche des Hauptfensters fehlt.");
-        if (!render::WritePng(*framebuffer, options.png, error))
+        if (!render::WritePng(*framebuffer, *outputs.png, error))
             return Fail(error);
     }
-    if (!options.log.empty()) {
+    if (outputs.log != nullptr) {
         SetWindowRecorder(win->HWindow, nullptr);
-        if (!render::WriteText(options.log, recorder.text(), error))
-            return Fail(error);
+        outputs.log->Write(recorder.text());
     }
-    if (!options.csv.empty() && !render::WriteText(options.csv, render::CurvesCsv(), error))
-        return Fail(error);
+    if (outputs.csv != nullptr)
+        outputs.csv->Write(render::CurvesCsv());
     SetMessageBoxHook(nullptr);
+    if (!outputs.set.Commit(error))
+        return Fail(error);
     return 0;
 }
 
@@ -85,6 +141,11 @@ int main(int argc, char** argv) {
     }
     if (!parsed.options)
         return Refuse(parsed.error);
+    if (const std::string same = lumvex::render::SameTarget(Targets(*parsed.options));
+        !same.empty())
+        return Refuse(same);
+    // A reader that goes away is a failed write, told as such, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     // No display is needed: the program runs on Qt's offscreen platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;

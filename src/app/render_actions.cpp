@@ -53,7 +53,7 @@ bool DialogOpened(bool opened, const char* name, std::string& error) {
 
 } // namespace
 
-bool ApplyAction(TLumvexWin& win, const Action& action, std::string& error) {
+bool ApplyAction(TLumvexWin& win, const Action& action, OutputFile* printInto, std::string& error) {
     switch (action.kind) {
     case ActionKind::Temp:
         DrawTemperature(win, action.a);
@@ -91,7 +91,10 @@ bool ApplyAction(TLumvexWin& win, const Action& action, std::string& error) {
             failed = true;
             message = text;
         });
-        PrintNextTo(action.file);
+        if (printInto != nullptr)
+            PrintNextInto(*printInto);
+        else
+            PrintNextTo(action.file);
         ChooseMenuCommand(win.HWindow, cm_Drucken);
         ProcessPendingEvents();
         SetMessageBoxHook(nullptr);

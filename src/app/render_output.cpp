@@ -1,9 +1,11 @@
 #include "app/render_output.h"
 #include "base/real.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
-#include <cstdio>
-#include <fstream>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "app/png_encoder.h"
@@ -37,42 +39,17 @@ std::int16_t GridPoints() {
 
 } // namespace
 
-bool WritePng(const Framebuffer& framebuffer, const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+bool WritePng(const Framebuffer& framebuffer, OutputFile& file, std::string& error) {
     std::string why;
-    bool written = file != nullptr && framebuffer.width() > 0 && framebuffer.height() > 0 &&
-                   EncodePng(
-                       framebuffer,
-                       [file](const std::uint8_t* bytes, std::size_t count) {
-                           return std::fwrite(bytes, 1, count, file) == count;
-                       },
-                       why);
-    if (file != nullptr && std::fclose(file) != 0)
-        written = false;
-    if (!written) {
-        error = "Das Bild kann nicht nach " + path + " geschrieben werden.";
-        return false;
-    }
-    return true;
-}
-
-bool WriteText(const std::string& path, const std::string& text, std::string& error) {
-    if (path == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        if (std::fflush(stdout) != 0) {
-            error = "Die Standardausgabe kann nicht geschrieben werden.";
-            return false;
-        }
+    const bool encoded = EncodePng(
+        framebuffer,
+        [&file](const std::uint8_t* bytes, std::size_t count) { return file.Write(bytes, count); },
+        why);
+    if (encoded && !file.failed())
         return true;
-    }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        error = "Die Datei " + path + " kann nicht geschrieben werden.";
-        return false;
-    }
-    return true;
+    error = file.failed() ? file.Message() : why;
+    file.Discard();
+    return false;
 }
 
 std::string CurvesCsv() {
@@ -94,6 +71,96 @@ std::string CurvesCsv() {
         out += '\n';
     }
     return out;
+}
+
+namespace {
+
+// What makes two output paths the same file: the folder with its links
+// resolved and the name in it, or the device and inode of a file that
+// exists already.
+struct Identity {
+    std::string place;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool exists = false;
+
+    bool operator==(const Identity& other) const {
+        return place == other.place ||
+               (exists && other.exists && device == other.device && inode == other.inode);
+    }
+};
+
+Identity IdentityOf(const std::string& path) {
+    Identity id;
+    if (path == "-") {
+        id.place = "-";
+        return id;
+    }
+    const auto slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char resolved[PATH_MAX];
+    id.place = (::realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder) +
+               "/" + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        id.exists = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+    }
+    return id;
+}
+
+} // namespace
+
+std::string SameTarget(const std::vector<std::string>& paths) {
+    std::vector<Identity> seen;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const Identity id = IdentityOf(paths[i]);
+        for (std::size_t j = 0; j < seen.size(); ++j)
+            if (seen[j] == id)
+                return paths[i] == "-" ? "zwei Ausgaben gehen in die Standardausgabe (\"-\")"
+                                       : "zwei Ausgaben gehen in dieselbe Datei: " + paths[j] +
+                                             " und " + paths[i];
+        seen.push_back(id);
+    }
+    return {};
+}
+
+OutputFile* OutputSet::Add(const std::string& path, std::string& error) {
+    auto file = std::make_unique<OutputFile>();
+    if (!file->Open(path)) {
+        error = file->Message();
+        return nullptr;
+    }
+    files_.push_back(std::move(file));
+    return files_.back().get();
+}
+
+bool OutputSet::Commit(std::string& error) {
+    // Files first: their bytes go to the disk, where a failure is most
+    // likely and still costs nothing; then standard output and devices,
+    // whose bytes cannot be taken back; then the renames.
+    auto finish = [&](bool temporary) {
+        for (auto& file : files_)
+            if (file->byRename() == temporary && !file->Finish()) {
+                error = file->Message();
+                return false;
+            }
+        return true;
+    };
+    if (!finish(true) || !finish(false)) {
+        for (auto& file : files_)
+            file->Discard();
+        return false;
+    }
+    for (auto& file : files_)
+        if (!file->Commit()) {
+            error = file->Message();
+            return false;
+        }
+    return true;
 }
 
 } // namespace lumvex::render

@@ -1,24 +1,46 @@
 // What lumvex-render writes: the client area as a PNG image, the recorded
-// drawing calls, and the samples of the stored curves as CSV.
+// drawing calls, the samples of the stored curves as CSV, and printouts as
+// PDF. Every output is an OutputFile of one set, committed together at the
+// end of a run or not at all.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "framework/output_file.h"
 
 class Framebuffer;
 
 namespace lumvex::render {
 
-// Writes the framebuffer as a PNG file. On failure returns false and says why
-// in `error` (German).
-bool WritePng(const Framebuffer& framebuffer, const std::string& path, std::string& error);
-
-// Writes `text` to the file `path`, or to standard output for "-". On failure
-// returns false and says why in `error` (German).
-bool WriteText(const std::string& path, const std::string& text, std::string& error);
+// Writes the framebuffer as a PNG image into `file`. On failure returns
+// false with the reason in `error` (German), and `file` is discarded.
+bool WritePng(const Framebuffer& framebuffer, OutputFile& file, std::string& error);
 
 // The samples of the stored curves in slot order: a header "x,T1,T2,..." and
 // one line per grid point of the current mode with x and each curve's value,
 // 10 significant digits, "." as decimal point, whatever the locale.
 std::string CurvesCsv();
+
+// A message naming two of `paths` that are the same file (also through a
+// symbolic link, another spelling of the folder, or both "-"); empty if all
+// differ.
+std::string SameTarget(const std::vector<std::string>& paths);
+
+// The outputs of one run, all-or-nothing as a set.
+class OutputSet {
+public:
+    // Opens `path` for writing; nullptr, with the reason in `error`, when it
+    // may not be written.
+    OutputFile* Add(const std::string& path, std::string& error);
+    // Every file finished, then all renamed into place: standard output and
+    // devices get their bytes only once every file is safely on the disk.
+    // On a failure nothing is renamed, and `error` says why.
+    bool Commit(std::string& error);
+
+private:
+    std::vector<std::unique_ptr<OutputFile>> files_;
+};
 
 } // namespace lumvex::render

@@ -18,6 +18,7 @@ namespace {
 
 std::function<void(TDialog&)> gDialogScript;
 std::optional<std::string> gPrintTarget;
+OutputFile* gPrintFile = nullptr;
 bool gCancelPrintDialog = false;
 std::function<void(const std::string&, const std::string&)> gMessageHook;
 
@@ -159,6 +160,12 @@ void OnNextDialog(std::function<void(TDialog&)> script) {
 
 void PrintNextTo(const std::string& pdfPath) {
     gPrintTarget = pdfPath;
+    gPrintFile = nullptr;
+}
+
+void PrintNextInto(OutputFile& file) {
+    gPrintTarget.reset();
+    gPrintFile = &file;
 }
 
 void CancelNextPrintDialog() {
@@ -205,7 +212,10 @@ bool TakeDialogScript(std::function<void(TDialog&)>& script) {
     return true;
 }
 
-bool TakePrintTarget(std::string& pdfPath) {
+bool TakePrintTarget(std::string& pdfPath, OutputFile*& file) {
+    file = std::exchange(gPrintFile, nullptr);
+    if (file != nullptr)
+        return true;
     if (!gPrintTarget)
         return false;
     pdfPath = *gPrintTarget;

@@ -56,8 +56,14 @@ TRect DialogClientRect(TDialog& dialog);
 // A control's text as shown, in UTF-8 ("&" marks the mnemonic).
 std::string DialogItemText(TDialog& dialog, std::int16_t id);
 
-// The next TPrinter::Print shows no dialog and prints to this PDF file.
+class OutputFile;
+
+// The next TPrinter::Print shows no dialog and prints to this PDF file
+// (written all-or-nothing; a failure brings the message).
 void PrintNextTo(const std::string& pdfPath);
+// The next TPrinter::Print shows no dialog and prints a PDF into `file`
+// (open), which it finishes but leaves for the caller to commit.
+void PrintNextInto(OutputFile& file);
 // The next print or printer set-up dialog is cancelled by the person.
 void CancelNextPrintDialog();
 // Printers made from now on load the print module from `file` instead of

@@ -24,6 +24,7 @@
 class QAction;
 class QMenuBar;
 class QAbstractButton;
+class OutputFile;
 class Recorder;
 
 class TDialog;
@@ -192,7 +193,9 @@ struct DialogUnits {
 
 // Automation state taken by dialogs and the printer.
 bool TakeDialogScript(std::function<void(TDialog&)>& script);
-bool TakePrintTarget(std::string& pdfPath);
+// A print target set for the next print: an open file to print into, or
+// else the name of a PDF file.
+bool TakePrintTarget(std::string& pdfPath, OutputFile*& file);
 bool TakeCancelPrintDialog();
 
 } // namespace fw

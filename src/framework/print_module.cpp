@@ -1,19 +1,30 @@
 // The print module: Qt's printer and print dialog. A page comes from the
 // program as an image of its printable area at no more than 300 dpi and is
-// placed on the page with QPainter at the printer's resolution.
+// placed on the page with QPainter at the printer's resolution. A PDF is
+// painted through a QPdfWriter into an OutputFile, so that it is written
+// all-or-nothing and every write is checked (Qt's own PDF output drops
+// write errors).
 #include <QAbstractPrintDialog>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
 
+#include "framework/output_device.h"
+#include "framework/output_file.h"
 #include "framework/print_module.h"
 
 namespace {
@@ -53,47 +64,140 @@ bool AskPrinter(QPrinter& printer, QWidget* parent, const QString& title, const 
     return dialog.exec() == QDialog::Accepted;
 }
 
-// One page: the job's image of the printable area at the render resolution,
-// drawn onto the page at the printer's resolution.
-void PrintOnePage(QPainter& painter, const QPrinter& printer, const Job& job, int page) {
-    const int deviceDpi = std::max(printer.resolution(), 1);
-    const int renderDpi = std::min(deviceDpi, kMaxRenderDpi);
-    const QRect printable = printer.pageLayout().paintRectPixels(renderDpi);
-    const QImage image =
-        job.renderPage(page, std::max(printable.width(), 1), std::max(printable.height(), 1));
+// How painting the pages of a job ended.
+enum class Painted { Yes, CannotBegin, Failed, OutOfMemory };
+
+QString NothingPrinted(const QString& why) {
+    return why + QStringLiteral(" Es wurde nichts gedruckt.");
+}
+
+QString OutOfMemoryText() {
+    return NothingPrinted(QStringLiteral("Zu wenig Speicher f\u00FCr den Druck."));
+}
+
+// A page image of the printable area at the render resolution, drawn onto
+// the page at the device's resolution.
+void DrawPage(QPainter& painter, const QImage& image, int deviceDpi, int renderDpi) {
     const qreal toDevice = qreal(deviceDpi) / renderDpi;
     painter.drawImage(QRectF(0, 0, image.width() * toDevice, image.height() * toDevice), image);
 }
 
-// Prints every page of `job`; reports a failure through the job.
-bool PrintPages(QPrinter& printer, const Job& job) {
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    if (!toFile && !printer.isValid()) {
-        job.fail(QStringLiteral("Der Drucker \u201E%1\u201C ist nicht erreichbar. "
-                                "Es wurde nichts gedruckt.")
-                     .arg(printer.printerName()));
-        return false;
+// Paints every page of `job` on `device` with one painter. The first page
+// image, the largest allocation of a job, is made before the painter
+// begins. Running out of memory (ours or Qt's) ends the job: a printer's
+// job is aborted, and no exception leaves this function, so that no painter
+// is destroyed while one unwinds.
+Painted PaintPages(QPagedPaintDevice& device, int deviceDpi, const Job& job) {
+    const int renderDpi = std::min(std::max(deviceDpi, 1), kMaxRenderDpi);
+    const QRect printable = device.pageLayout().paintRectPixels(renderDpi);
+    const int width = std::max(printable.width(), 1);
+    const int height = std::max(printable.height(), 1);
+    QImage image;
+    try {
+        image = job.renderPage(1, width, height);
+    } catch (const std::bad_alloc&) {
+        return Painted::OutOfMemory;
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        job.fail(toFile ? QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben "
-                                         "werden. Es wurde nichts gedruckt.")
-                              .arg(printer.outputFileName())
-                        : QStringLiteral("Der Druckauftrag f\u00FCr \u201E%1\u201C kann nicht "
-                                         "begonnen werden. Es wurde nichts gedruckt.")
-                              .arg(printer.printerName()));
-        return false;
-    }
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(&device))
+        return Painted::CannotBegin;
     // Line art: JPEG would blur it.
-    painter.setRenderHint(QPainter::LosslessImageRendering);
-    for (int page = 1;; ++page) {
-        PrintOnePage(painter, printer, job, page);
-        if (!job.hasNextPage(page))
-            break;
-        printer.newPage();
+    painter->setRenderHint(QPainter::LosslessImageRendering);
+    bool outOfMemory = false;
+    try {
+        for (int page = 1;; ++page) {
+            DrawPage(*painter, image, std::max(deviceDpi, 1), renderDpi);
+            image = QImage();
+            if (!job.hasNextPage(page))
+                break;
+            device.newPage();
+            image = job.renderPage(page + 1, width, height);
+        }
+    } catch (const std::bad_alloc&) {
+        image = QImage();
+        outOfMemory = true;
+        if (auto* printer = dynamic_cast<QPrinter*>(&device))
+            printer->abort();
     }
-    if (!painter.end()) {
-        job.fail(QStringLiteral("Der Druck ist fehlgeschlagen."));
+    bool ended = false;
+    try {
+        ended = painter->end();
+    } catch (const std::bad_alloc&) {
+        // Its destructor would end it again while memory is short: the
+        // painter is left as it is.
+        (void)painter.release();
+        return Painted::OutOfMemory;
+    }
+    if (outOfMemory)
+        return Painted::OutOfMemory;
+    return ended ? Painted::Yes : Painted::Failed;
+}
+
+// Prints every page of `job` on a real printer; reports a failure through
+// the job.
+bool PrintOnPrinter(QPrinter& printer, const Job& job) {
+    if (!printer.isValid()) {
+        job.fail(NothingPrinted(QStringLiteral("Der Drucker \u201E%1\u201C ist nicht erreichbar.")
+                                    .arg(printer.printerName())));
+        return false;
+    }
+    switch (PaintPages(printer, printer.resolution(), job)) {
+    case Painted::Yes:
+        return true;
+    case Painted::CannotBegin:
+        job.fail(NothingPrinted(
+            QStringLiteral("Der Druckauftrag f\u00FCr \u201E%1\u201C kann nicht begonnen werden.")
+                .arg(printer.printerName())));
+        return false;
+    case Painted::OutOfMemory:
+        job.fail(OutOfMemoryText());
+        return false;
+    case Painted::Failed:
+        break;
+    }
+    job.fail(QStringLiteral("Der Druck ist fehlgeschlagen."));
+    return false;
+}
+
+// Paints every page of `job` as a PDF into `file` and finishes it; on any
+// failure `file` is discarded and the job reports why.
+bool PrintPdf(const QPageLayout& layout, int resolution, const Job& job, OutputFile& file) {
+    Painted painted = Painted::Failed;
+    {
+        OutputDevice device(file);
+        QPdfWriter pdf(&device);
+        pdf.setPageLayout(layout);
+        pdf.setResolution(resolution);
+        pdf.setTitle(job.name);
+        pdf.setCreator(QCoreApplication::applicationName());
+        painted = PaintPages(pdf, pdf.resolution(), job);
+    }
+    if (painted == Painted::Yes && file.Finish())
+        return true;
+    const QString why =
+        painted == Painted::OutOfMemory ? OutOfMemoryText()
+        : file.failed()
+            ? NothingPrinted(QString::fromStdString(file.Message()))
+            : NothingPrinted(
+                  QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben werden.")
+                      .arg(QFile::decodeName(file.path().c_str())));
+    file.Discard();
+    job.fail(why);
+    return false;
+}
+
+// A PDF of `job` in the file `path` (bytes), written all-or-nothing.
+bool PrintPdfFile(const QPageLayout& layout, int resolution, const Job& job,
+                  const std::string& path) {
+    OutputFile file;
+    if (!file.Open(path)) {
+        job.fail(NothingPrinted(QString::fromStdString(file.Message())));
+        return false;
+    }
+    if (!PrintPdf(layout, resolution, job, file))
+        return false;
+    if (!file.Commit()) {
+        job.fail(NothingPrinted(QString::fromStdString(file.Message())));
         return false;
     }
     return true;
@@ -115,20 +219,35 @@ public:
         ProposeFileName(printer);
         if (cancelled || !AskPrinter(printer, job.parent, QStringLiteral("Drucken"), QString()))
             return false;
-        return PrintPages(printer, job);
+        if (printer.outputFormat() != QPrinter::PdfFormat)
+            return PrintOnPrinter(printer, job);
+        return PrintPdfFile(printer.pageLayout(), printer.resolution(), job,
+                            QFile::encodeName(printer.outputFileName()).toStdString());
     }
 
-    bool PrintToPdf(const Job& job, const QString& path) override {
-        QPrinter pdf(QPrinter::HighResolution);
-        pdf.setOutputFormat(QPrinter::PdfFormat);
-        pdf.setOutputFileName(path);
-        if (printer_)
-            pdf.setPageLayout(printer_->pageLayout());
-        pdf.setDocName(job.name);
-        return PrintPages(pdf, job);
+    bool PrintToPdf(const Job& job, OutputFile& file) override {
+        const QPrinter& layout = Layout();
+        return PrintPdf(layout.pageLayout(), layout.resolution(), job, file);
+    }
+
+    bool PrintToPdfFile(const Job& job, const std::string& path) override {
+        const QPrinter& layout = Layout();
+        return PrintPdfFile(layout.pageLayout(), layout.resolution(), job, path);
     }
 
 private:
+    // The page layout and resolution of a PDF printed without a dialog: the
+    // chosen printer's when there is one.
+    const QPrinter& Layout() {
+        if (printer_)
+            return *printer_;
+        if (!pdfDefaults_) {
+            pdfDefaults_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            pdfDefaults_->setOutputFormat(QPrinter::PdfFormat);
+        }
+        return *pdfDefaults_;
+    }
+
     QPrinter& Chosen() {
         if (!printer_) {
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -139,6 +258,7 @@ private:
     }
 
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPrinter> pdfDefaults_;
 };
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+class OutputFile;
 class QWidget;
 
 namespace fw::print {
@@ -22,7 +24,8 @@ struct Job {
     QWidget* parent = nullptr; // owner of the dialogs; may be null
     // Page `page` (1-based) fitted into at most `width` x `height` pixels
     // (the printable area at the render resolution); the image's size is
-    // what the page shows.
+    // what the page shows. Its words are 0xFFRRGGBB (QImage::Format_RGB32).
+    // May throw std::bad_alloc.
     std::function<QImage(int page, int width, int height)> renderPage;
     std::function<bool(int page)> hasNextPage;
     // Shows a failure to the person (German text).
@@ -36,12 +39,18 @@ public:
     // The printer selection dialog (not shown when `cancelled`, as if the
     // person cancelled it); the choice is kept for later jobs.
     virtual void Setup(QWidget* parent, bool cancelled) = 0;
-    // The print dialog (not shown when `cancelled`), then the pages.
-    // Returns whether the job was printed.
+    // The print dialog (not shown when `cancelled`), then the pages; a PDF
+    // file is written all-or-nothing. Returns whether the job was printed;
+    // every failure has been reported through the job.
     virtual bool Print(const Job& job, bool cancelled) = 0;
-    // No dialog: the pages go to the PDF file `path`, on the page layout of
-    // the chosen printer when there is one.
-    virtual bool PrintToPdf(const Job& job, const QString& path) = 0;
+    // No dialog: the pages go as a PDF into `file` (open), on the page
+    // layout of the chosen printer when there is one, and `file` is
+    // finished but not committed. Returns whether every byte is on its
+    // way; a failure has been reported through the job and `file` is
+    // discarded.
+    virtual bool PrintToPdf(const Job& job, OutputFile& file) = 0;
+    // As PrintToPdf, into the file `path` (bytes, as given), committed.
+    virtual bool PrintToPdfFile(const Job& job, const std::string& path) = 0;
 };
 
 // The module's one entry point: a new printer object, owned by the caller.

@@ -15,6 +15,7 @@
 
 #include "framework/automation.h"
 #include "framework/element.h"
+#include "framework/output_file.h"
 #include "framework/print_module.h"
 #include "framework/window.h"
 #include "surface/framebuffer.h"
@@ -96,8 +97,16 @@ void FreeFramebuffer(void* fb) {
     delete static_cast<Framebuffer*>(fb);
 }
 
+// Our words 0xFFBBGGRR as Qt's 0xFFRRGGBB, in place.
+void SwapRedAndBlue(Framebuffer& fb) {
+    std::uint32_t* word = fb.data();
+    for (std::size_t n = std::size_t(fb.width()) * std::size_t(fb.height()); n > 0; --n, ++word)
+        *word = (*word & 0xFF00FF00u) | ((*word & 0xFFu) << 16) | ((*word >> 16) & 0xFFu);
+}
+
 // Page `page` of `printout` painted into a framebuffer of its extent fitted
-// to `pageW` x `pageH` pixels; the image owns the framebuffer.
+// to `pageW` x `pageH` pixels, as a QImage::Format_RGB32 image that owns the
+// framebuffer (the format Qt's PDF writer takes without a copy).
 QImage RenderPage(TPrintout& printout, int page, int pageW, int pageH) {
     const TPoint extent = printout.PageExtent();
     Real scale = 1.0L;
@@ -114,9 +123,10 @@ QImage RenderPage(TPrintout& printout, int page, int pageW, int pageH) {
                              std::int16_t(std::min<Real>(pageH / scale, 32767))};
     printout.PrintPage(dc, page, logicalPage);
     DeleteDC(dc);
+    SwapRedAndBlue(*fb);
     Framebuffer* pixels = fb.release();
     return QImage(reinterpret_cast<const uchar*>(pixels->data()), pixels->width(), pixels->height(),
-                  pixels->bytesPerLine(), QImage::Format_RGBX8888, FreeFramebuffer, pixels);
+                  pixels->bytesPerLine(), QImage::Format_RGB32, FreeFramebuffer, pixels);
 }
 
 // The module's view of a job printing `printout`.
@@ -180,13 +190,19 @@ bool TPrinter::Print(TWindow* AParent, TPrintout* Printout) {
     if (Printout == nullptr)
         return false;
     std::string pdfPath;
-    const bool toPdf = fw::TakePrintTarget(pdfPath);
+    OutputFile* into = nullptr;
+    const bool toPdf = fw::TakePrintTarget(pdfPath, into);
     const bool cancelled = !toPdf && fw::TakeCancelPrintDialog();
     fw::print::Printer* printer = PrinterOf(*state, AParent);
-    if (printer == nullptr)
+    if (printer == nullptr) {
+        if (into != nullptr)
+            into->Discard();
         return false;
+    }
     const fw::print::Job job = JobOf(AParent, *Printout);
-    if (toPdf)
-        return printer->PrintToPdf(job, QString::fromStdString(pdfPath));
-    return printer->Print(job, cancelled);
+    if (!toPdf)
+        return printer->Print(job, cancelled);
+    if (into != nullptr)
+        return printer->PrintToPdf(job, *into);
+    return printer->PrintToPdfFile(job, pdfPath);
 }
