@@ -1,162 +1,29 @@
-// Heap allocations of a repaint and of a cross-hair move, counted with a
-// replaced global operator new: once one paint has warmed the caches, a
+// Heap allocations of a repaint and of a cross-hair move, counted with the
+// tests' counting operator new: once one paint has warmed the caches, a
 // further paint of the main window and a cross-hair move (press, move,
 // release) allocate nothing, and the cross-hair hands the screen only the
 // lines it changed.
 //
 // AddressSanitizer brings its own operator new; under it the counting tests
 // skip (the area handed to the screen is checked in every build).
-#include <dlfcn.h>
-#include <execinfo.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <new>
+#include <cstdint>
+#include <vector>
 
 #include "app_fixture.h"
 #include "framework/element.h"
+#include "support/counting_new.h"
 
 #include <QPaintEvent>
 #include <QRegion>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMVEX_OWN_OPERATOR_NEW 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMVEX_OWN_OPERATOR_NEW 0
-#endif
-#endif
-#ifndef LUMVEX_OWN_OPERATOR_NEW
-#define LUMVEX_OWN_OPERATOR_NEW 1
-#endif
-
-namespace {
-
-// Counting is per thread: only the thread that measures counts, so Qt's
-// helper threads cannot disturb a figure. An allocation made by Qt's own
-// code (its repaint manager taking the dirty rectangle and posting the
-// update request for the screen) is counted apart from the program's: the
-// program, its framework and its surface must allocate nothing, whatever
-// the version of Qt does inside QWidget::update.
-thread_local bool tCounting = false;
-thread_local long tOwn = 0;
-thread_local long tQt = 0;
-
-// The call stacks of the first counted allocations of the program's own,
-// written out (without allocating) when a test finds any.
-constexpr int kStacks = 4, kDepth = 24;
-thread_local void* tStack[kStacks][kDepth];
-thread_local int tStackDepth[kStacks];
-
-bool InQt(const void* caller) {
-    Dl_info info;
-    return dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
-           std::strstr(info.dli_fname, "/libQt6") != nullptr;
-}
-
-void Count(const void* caller) {
-    tCounting = false; // dladdr and backtrace must not count themselves
-    if (InQt(caller)) {
-        ++tQt;
-    } else {
-        if (tOwn < kStacks)
-            tStackDepth[tOwn] = backtrace(tStack[tOwn], kDepth);
-        ++tOwn;
-    }
-    tCounting = true;
-}
-
-[[maybe_unused]] void* Allocate(std::size_t size, std::size_t alignment, const void* caller) {
-    if (tCounting)
-        Count(caller);
-    if (size == 0)
-        size = 1;
-    return alignment > alignof(std::max_align_t)
-               ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-               : std::malloc(size);
-}
-
-struct Allocations {
-    long own = 0; // by the program, the framework, the surface, the C++ library
-    long qt = 0;  // by Qt's own code
-};
-
-// Allocations made by `work` on this thread.
-template <class F> Allocations AllocationsOf(F&& work) {
-    tOwn = tQt = 0;
-    tCounting = true;
-    work();
-    tCounting = false;
-    for (long i = 0; i < std::min<long>(tOwn, kStacks); ++i) {
-        std::fprintf(stderr, "allocation %ld:\n", i + 1);
-        backtrace_symbols_fd(tStack[i], tStackDepth[i], 2);
-    }
-    return {tOwn, tQt};
-}
-
-} // namespace
-
-#if LUMVEX_OWN_OPERATOR_NEW
-#define LUMVEX_CALLER __builtin_return_address(0)
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size, 0, LUMVEX_CALLER))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size, 0, LUMVEX_CALLER))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = Allocate(size, std::size_t(alignment), LUMVEX_CALLER))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* p = Allocate(size, std::size_t(alignment), LUMVEX_CALLER))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size, 0, LUMVEX_CALLER);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size, 0, LUMVEX_CALLER);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-#endif
 
 namespace {
 
 using lumvex::cm_FreqOrWellenl;
 using lumvex::cm_Maxima;
 using lumvex::cm_sichtbar;
+using lumvex::test::Allocations;
+using lumvex::test::AllocationsOf;
 
 // The program with its full plot, driven by the mouse messages the
 // framework delivers.
@@ -194,10 +61,9 @@ protected:
 class Allocation : public PlotWindow {
 protected:
     void SetUp() override {
-#if !LUMVEX_OWN_OPERATOR_NEW
-        GTEST_SKIP() << "AddressSanitizer replaces operator new itself; allocations are not "
-                        "counted in this build";
-#endif
+        if (!lumvex::test::CountingAvailable())
+            GTEST_SKIP() << "AddressSanitizer replaces operator new itself; allocations are not "
+                            "counted in this build";
         PlotWindow::SetUp();
         started_ = true;
     }

@@ -39,31 +39,9 @@
 #include "framework/printer.h"
 #include "framework/resource.h"
 #include "framework/window.h"
+#include "support/counting_new.h"
 #include "surface/framebuffer.h"
 #include "surface/recorder.h"
-
-// Counts allocations through operator new while asked to (not with the
-// sanitizers, which bring their own operator new).
-#if !defined(__SANITIZE_ADDRESS__)
-#define LUMVEX_COUNT_ALLOCATIONS 1
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-} // namespace
-void* operator new(std::size_t size) {
-    if (gCounting)
-        ++gAllocations;
-    if (void* p = std::malloc(size != 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
 
 namespace {
 
@@ -448,7 +426,8 @@ TEST_F(Framework, EveryGetDCStartsInTheDefaultState) {
 }
 
 TEST_F(Framework, GetDCAndReleaseDCAllocateNothingOnceWarm) {
-#if defined(LUMVEX_COUNT_ALLOCATIONS)
+    if (!lumvex::test::CountingAvailable())
+        GTEST_SKIP() << "allocations are counted only without the sanitizers";
     ProbeWin* win = Make("getdc-alloc");
     const HWND h = win->HWindow;
     auto mark = [h](std::int16_t x) {
@@ -459,15 +438,11 @@ TEST_F(Framework, GetDCAndReleaseDCAllocateNothingOnceWarm) {
         ReleaseDC(h, dc);
     };
     mark(10); // the first context and the first screen update
-    gAllocations = 0;
-    gCounting = true;
-    for (std::int16_t i = 0; i < 50; ++i)
-        mark(std::int16_t(10 + i));
-    gCounting = false;
-    EXPECT_EQ(gAllocations, 0);
-#else
-    GTEST_SKIP() << "allocations are counted only without the sanitizers";
-#endif
+    const auto counted = lumvex::test::AllocationsOf([&] {
+        for (std::int16_t i = 0; i < 50; ++i)
+            mark(std::int16_t(10 + i));
+    });
+    EXPECT_EQ(counted.total(), 0);
 }
 
 // --- Mouse ------------------------------------------------------------------------------

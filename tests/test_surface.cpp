@@ -8,9 +8,6 @@
 
 #include <link.h>
 
-// The replaced operator new below takes its memory from malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,40 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "support/counting_new.h"
 #include "surface/framebuffer.h"
 #include "surface/gdi.h"
 #include "surface/gdi_raii.h"
 #include "surface/recorder.h"
-
-// --- Counting heap allocations -------------------------------------------------
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -867,16 +835,16 @@ void PaintOnce(Framebuffer& buffer, HPEN curvePen, HPEN thinPen, HFONT font) {
 } // namespace
 
 TEST(Allocation, ARepeatedPaintAllocatesNothing) {
+    if (!lumvex::test::CountingAvailable())
+        GTEST_SKIP() << "allocations are counted only without the sanitizers";
     Framebuffer buffer(640, 480);
     OwnedObject curvePen(Pen(2, RGB(200, 0, 0))), thinPen(Pen(0));
     OwnedObject font(
         CreateFont(16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, "TimesNewRomanPs"));
     PaintOnce(buffer, curvePen.get(), thinPen.get(), font.get());
-    gAllocations = 0;
-    gCounting = true;
-    PaintOnce(buffer, curvePen.get(), thinPen.get(), font.get());
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    const auto counted = lumvex::test::AllocationsOf(
+        [&] { PaintOnce(buffer, curvePen.get(), thinPen.get(), font.get()); });
+    EXPECT_EQ(counted.total(), 0);
 }
 
 // The program's own thread-local storage, which every thread of the process
