@@ -41,8 +41,11 @@ std::vector<std::int16_t> RunDialog(TLumvexWin& win, std::uint16_t command,
     return checked;
 }
 
-const std::vector<std::int16_t> kRangeButtons = {106, 107, 108, 111, 112, 113, 116, 117, 118, 119};
-const std::vector<std::int16_t> kWidthButtons = {153, 154, 155};
+const std::vector<std::int16_t> kRangeButtons = {
+    id_Wellenlaenge2000, id_Wellenlaenge6000, id_Wellenlaenge12000, id_Frequenz50,
+    id_Frequenz100,      id_Frequenz400,      id_Strahldichte15,    id_Strahldichte150,
+    id_Strahldichte1500, id_Strahldichte15000};
+const std::vector<std::int16_t> kWidthButtons = {id_Dicke1, id_Dicke2, id_Dicke3};
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -142,7 +145,8 @@ TEST_F(Commands, LocusAndBandToggle) {
 
 TEST_F(Commands, RangeDialogShowsTheStartRanges) {
     const auto checked = RunDialog(*win, cm_Wertebereiche, kRangeButtons, {}, id_Cancel);
-    EXPECT_EQ(checked, (std::vector<std::int16_t>{107, 112, 117}));
+    EXPECT_EQ(checked,
+              (std::vector<std::int16_t>{id_Wellenlaenge6000, id_Frequenz100, id_Strahldichte150}));
 }
 
 TEST_F(Commands, RangeDialogChoicesInBothModes) {
@@ -151,7 +155,8 @@ TEST_F(Commands, RangeDialogChoicesInBothModes) {
         Zustand_zuruecksetzen();
         if (frequency)
             ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
-        RunDialog(*win, cm_Wertebereiche, {}, {108, 119, 113}, id_Ok);
+        RunDialog(*win, cm_Wertebereiche, {},
+                  {id_Wellenlaenge12000, id_Strahldichte15000, id_Frequenz400}, id_Ok);
         EXPECT_EQ(xl2, 12);
         EXPECT_EQ(xl1, -1.2L);
         EXPECT_EQ(xf2, 4);
@@ -167,19 +172,20 @@ TEST_F(Commands, RangeDialogChoicesInBothModes) {
         if (frequency)
             ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
         const auto checked = RunDialog(*win, cm_Wertebereiche, kRangeButtons, {}, id_Cancel);
-        EXPECT_EQ(checked, (std::vector<std::int16_t>{108, 113, 119}));
+        EXPECT_EQ(checked, (std::vector<std::int16_t>{id_Wellenlaenge12000, id_Frequenz400,
+                                                      id_Strahldichte15000}));
     }
 }
 
 TEST_F(Commands, ChoosingTheStartRangeAgainGivesATenthBelowZero) {
-    RunDialog(*win, cm_Wertebereiche, {}, {108}, id_Ok);
-    RunDialog(*win, cm_Wertebereiche, {}, {107}, id_Ok);
+    RunDialog(*win, cm_Wertebereiche, {}, {id_Wellenlaenge12000}, id_Ok);
+    RunDialog(*win, cm_Wertebereiche, {}, {id_Wellenlaenge6000}, id_Ok);
     EXPECT_EQ(xl2, 6);
     EXPECT_EQ(xl1, -0.6L);
 }
 
 TEST_F(Commands, FrequencyRangeChosenInWavelengthModeShowsAfterTheSwitch) {
-    RunDialog(*win, cm_Wertebereiche, {}, {111}, id_Ok);
+    RunDialog(*win, cm_Wertebereiche, {}, {id_Frequenz50}, id_Ok);
     EXPECT_EQ(x2, xl2);
     ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
     EXPECT_EQ(x2, 0.5L);
@@ -189,7 +195,8 @@ TEST_F(Commands, FrequencyRangeChosenInWavelengthModeShowsAfterTheSwitch) {
 TEST_F(Commands, RangeDialogCancelChangesNothingAndDoesNotRepaint) {
     const Real before[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
     EXPECT_FALSE(Repaints([&] {
-        RunDialog(*win, cm_Wertebereiche, {}, {108, 113, 119}, id_Cancel);
+        RunDialog(*win, cm_Wertebereiche, {},
+                  {id_Wellenlaenge12000, id_Frequenz400, id_Strahldichte15000}, id_Cancel);
     }));
     const Real after[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
     for (std::size_t i = 0; i < std::size(before); ++i)
@@ -198,7 +205,7 @@ TEST_F(Commands, RangeDialogCancelChangesNothingAndDoesNotRepaint) {
 
 TEST_F(Commands, ClosingTheRangeDialogCountsAsCancel) {
     OnNextDialog([](TDialog& dialog) {
-        ClickDlgItem(dialog, 119);
+        ClickDlgItem(dialog, id_Strahldichte15000);
         CloseDialog(dialog);
     });
     ChooseMenuCommand(win->HWindow, cm_Wertebereiche);
@@ -207,7 +214,7 @@ TEST_F(Commands, ClosingTheRangeDialogCountsAsCancel) {
 }
 
 TEST_F(Commands, BandReachesTheChosenRadianceBound) {
-    RunDialog(*win, cm_Wertebereiche, {}, {118}, id_Ok);
+    RunDialog(*win, cm_Wertebereiche, {}, {id_Strahldichte1500}, id_Ok);
     ChooseMenuCommand(win->HWindow, cm_sichtbar);
     const std::string log = PaintLog();
     const std::size_t brush = FirstLine(log, "SelectObject brush C8C8B4");
@@ -223,16 +230,16 @@ TEST_F(Commands, BandReachesTheChosenRadianceBound) {
 
 TEST_F(Commands, LineWidthDialog) {
     Zeichnen(3000);
-    EXPECT_EQ(RunDialog(*win, cm_Liniendicke, kWidthButtons, {155}, id_Ok),
-              (std::vector<std::int16_t>{154}));
+    EXPECT_EQ(RunDialog(*win, cm_Liniendicke, kWidthButtons, {id_Dicke3}, id_Ok),
+              (std::vector<std::int16_t>{id_Dicke2}));
     EXPECT_EQ(win->Liniendicke, 3);
     EXPECT_NE(PaintLog().find("SelectObject pen 0 3 4B0000"), std::string::npos);
     EXPECT_EQ(RunDialog(*win, cm_Liniendicke, kWidthButtons, {}, id_Cancel),
-              (std::vector<std::int16_t>{155}));
+              (std::vector<std::int16_t>{id_Dicke3}));
 
     // Abbruch after changing the check: nothing changes, no repaint.
     const std::size_t pens = GdiObjectCount(GdiKind::Pen);
-    EXPECT_FALSE(Repaints([&] { RunDialog(*win, cm_Liniendicke, {}, {153}, id_Cancel); }));
+    EXPECT_FALSE(Repaints([&] { RunDialog(*win, cm_Liniendicke, {}, {id_Dicke1}, id_Cancel); }));
     EXPECT_EQ(win->Liniendicke, 3);
     EXPECT_EQ(GdiObjectCount(GdiKind::Pen), pens);
 

@@ -185,9 +185,11 @@ Aktion Zufallsaktion(Zufall& z) {
     if (wahl < 120)
         return {Art::Menu, kMenue[z.between(0, 4)]};
     if (wahl < 175)
-        return {Art::RangeDialog, z.between(1, 5), 0, Dialogschritte(z, 6, 105, 119)};
+        return {Art::RangeDialog, z.between(1, 5), 0,
+                Dialogschritte(z, 6, id_GruppeWellenlaenge, id_Strahldichte15000)};
     if (wahl < 210)
-        return {Art::WidthDialog, z.between(1, 5), 0, Dialogschritte(z, 4, 152, 155)};
+        return {Art::WidthDialog, z.between(1, 5), 0,
+                Dialogschritte(z, 4, id_Dicke1 - 1, id_Dicke3)};
     if (wahl < 330)
         return {Art::Scroll, z.between(0, 8), z.between(-100, 10100)};
     if (wahl < 480) {

@@ -69,7 +69,7 @@ bool ApplyAction(TLumvexWin& win, const Action& action, OutputFile* printInto, s
             return false;
         break;
     case ActionKind::Width:
-        if (!DialogOpened(RunDialog(win, cm_Liniendicke, {std::int16_t(152 + action.a)}, id_Ok),
+        if (!DialogOpened(RunDialog(win, cm_Liniendicke, {id_Dicke(action.a)}, id_Ok),
                           "Linienstärke einstellen", error))
             return false;
         break;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/lumvexde.h"
+
 namespace lumvex::render {
 
 namespace {
@@ -28,16 +30,12 @@ std::optional<std::pair<int, int>> Paar(std::string_view text, char sep, int lo,
     return std::pair{*a, *b};
 }
 
-bool IstBereichsknopf(int id) {
-    return (id >= 106 && id <= 108) || (id >= 111 && id <= 113) || (id >= 116 && id <= 119);
-}
-
 std::optional<std::vector<std::int16_t>> Knopfliste(std::string_view text) {
     std::vector<std::int16_t> ids;
     while (true) {
         const auto pos = text.find(',');
         auto id = Zahl(text.substr(0, pos), 0, 999);
-        if (!id || !IstBereichsknopf(*id))
+        if (!id || !IstBereichsknopf(std::int16_t(*id)))
             return std::nullopt;
         ids.push_back(std::int16_t(*id));
         if (pos == std::string_view::npos)
@@ -46,7 +44,7 @@ std::optional<std::vector<std::int16_t>> Knopfliste(std::string_view text) {
     }
 }
 
-constexpr int kMenuIds[] = {101, 201, 301, 302, 304};
+constexpr int kMenuIds[] = {cm_neu, cm_TempFenster, cm_FreqOrWellenl, cm_Maxima, cm_sichtbar};
 
 std::optional<Action> Aktion(std::string_view arg) {
     const auto eq = arg.find('=');

@@ -32,16 +32,14 @@ Real FrequenzC2(std::int16_t T) {
     return (h / k) / T * 1e4L;
 }
 Real FrequenzZaehler(Real f) {
-    const Real C1 = 2 * h / (c * c) * 1e5L;
-    return C1 * f * f * f;
+    return C1_Frequenz() * f * f * f;
 }
 Real WellenlaengenC2(std::int16_t T) {
     return (h * c / k * 1000) / T;
 }
 Real WellenlaengenZaehler(Real l) {
-    const Real C1 = 2 * h * (c * c) * 100;
     const Real l2 = l * l;
-    return ((C1 / l2) / l2) / l;
+    return ((C1_Wellenlaenge() / l2) / l2) / l;
 }
 
 // The numerators of one grid: they do not depend on the temperature, so the

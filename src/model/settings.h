@@ -19,6 +19,16 @@ constexpr Real h = 6.6260755L;  // action quantum, 10^-34 J s
 constexpr Real c = 2.99792458L; // speed of light, 10^8 m/s
 constexpr Real k = 1.38066L;    // gas constant per particle, 10^-23 J/K
 
+// The first radiation constants of the Lumvex law, 2 h / c^2 over frequency
+// and 2 h c^2 over wavelength, with the powers of ten of the axis units
+// folded in; the radiance curves and the locus of the maxima share them.
+inline Real C1_Frequenz() {
+    return 2 * h / (c * c) * 1e5L;
+}
+inline Real C1_Wellenlaenge() {
+    return 2 * h * (c * c) * 100;
+}
+
 constexpr std::int16_t MaxKurvenzahl = 5; // capacity of the curve store
 constexpr std::int16_t Punktzahl = 500;   // sampling steps across the plotted x range
 

@@ -15,13 +15,6 @@ constexpr std::int16_t MaxSamples = 1000; // the grid stops before this index
 constexpr Real C2_Frequenz = 2.821L;
 constexpr Real C2_Wellenlaenge = 4.9650306306791325L;
 
-Real C1_Frequenz() {
-    return 2 * h / (c * c) * 1e5L;
-}
-Real C1_Wellenlaenge() {
-    return 2 * h * (c * c) * 100;
-}
-
 // exp(C2) - 1: the denominator at every maximum.
 Real cb_Frequenz() {
     return real::exp(C2_Frequenz) - 1;
