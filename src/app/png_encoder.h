@@ -1,7 +1,9 @@
 // The client area as a PNG image: 8-bit RGB, rows unfiltered and deflated at
-// zlib's fastest level. A figure of the program is mostly long runs of a few
-// colours, which that level finds well enough; choosing a filter per row and
-// deflating harder took twice the time for files half as large.
+// zlib's fastest level, in horizontal strips side by side on up to eight
+// threads (one zlib stream, as a parallel gzip makes it). A figure of the
+// program is mostly long runs of a few colours, which that level finds well
+// enough; choosing a filter per row and deflating harder took twice the time
+// for files half as large.
 #pragma once
 
 #include <cstddef>
