@@ -244,6 +244,22 @@ TEST_F(LumvexProgram, ClosingTheTemperatureWindowOnlyHidesIt) {
     EXPECT_FALSE(IsWindowVisible(temp->HWindow));
 }
 
+// The person (or the window manager) may minimise the temperature window;
+// one choice of "Fenster für Temperatur" brings it back.
+TEST_F(LumvexProgram, TheTemperatureMenuItemFollowsTheWindowsRealState) {
+    ShowWindow(temp->HWindow, sw_ShowMinimized);
+    ProcessPendingEvents();
+    ASSERT_TRUE(IsIconic(temp->HWindow));
+    ChooseMenuCommand(win->HWindow, cm_TempFenster);
+    ProcessPendingEvents();
+    EXPECT_TRUE(IsWindowVisible(temp->HWindow));
+    EXPECT_FALSE(IsIconic(temp->HWindow));
+    EXPECT_TRUE(temp->sichtbar);
+    ChooseMenuCommand(win->HWindow, cm_TempFenster);
+    EXPECT_FALSE(IsWindowVisible(temp->HWindow));
+    EXPECT_FALSE(temp->sichtbar);
+}
+
 TEST_F(LumvexProgram, FivePensAfterTwoLineWidthChanges) {
     const std::size_t pens = GdiObjectCount(GdiKind::Pen);
     for (std::int16_t w : {3, 1}) {

@@ -208,6 +208,8 @@ protected:
     }
 
     TApplication& App() { return *app_; }
+    // Destroyed with the fixture.
+    void Keep(const TWindow* win) { made_.push_back(win->HWindow); }
 
 private:
     static inline int argc_ = 1;
@@ -478,6 +480,57 @@ TEST_F(Framework, MouseMessagesCarrySignedClientCoordinatesAndFollowTheCapture) 
     MouseMove(a->HWindow, 3, 4);
     EXPECT_EQ(a->mouse.size(), 1u);
     EXPECT_EQ(b->mouse.size(), 1u);
+}
+
+// --- Owned windows under a window manager ------------------------------------------------
+
+// A window manager reads the owner link when a window is mapped: an owned
+// window made visible before its owner is shown waits for the owner.
+TEST_F(Framework, AnOwnedWindowIsShownOnlyAfterItsOwner) {
+    auto* owner = new ProbeWin(nullptr, "owner", 0, 0, 400, 300);
+    auto* tool = new ProbeWin(owner, "tool", 200, 30, 170, 100);
+    tool->Attr.Style |= ws_SysMenu | ws_Visible;
+    ASSERT_TRUE(owner->Create());
+    Keep(owner);
+    ProcessPendingEvents();
+    EXPECT_FALSE(IsWindowVisible(tool->HWindow));
+    owner->Show(sw_ShowNormal);
+    EXPECT_FALSE(IsWindowVisible(tool->HWindow)); // not before the owner's map request
+    ProcessPendingEvents();
+    EXPECT_TRUE(IsWindowVisible(tool->HWindow));
+    // Hidden before its owner came up, it stays hidden.
+    auto* second = new ProbeWin(nullptr, "owner 2", 0, 0, 400, 300);
+    auto* hidden = new ProbeWin(second, "tool 2", 200, 30, 170, 100);
+    hidden->Attr.Style |= ws_SysMenu | ws_Visible;
+    ASSERT_TRUE(second->Create());
+    Keep(second);
+    hidden->Show(sw_Hide);
+    second->Show(sw_ShowNormal);
+    ProcessPendingEvents();
+    EXPECT_FALSE(IsWindowVisible(hidden->HWindow));
+}
+
+// A fixed-size window keeps the client area its outer size gave on the
+// classic frame (a 20-pixel caption, 1-pixel borders), through moves,
+// sizes from Attr and hiding and showing.
+TEST_F(Framework, AFixedWindowKeepsItsClassicClientArea) {
+    ProbeWin* owner = Make("owner", 0, 0, 400, 300);
+    auto* tool = new ProbeWin(owner, "tool", 200, 30, 170, 100);
+    tool->Attr.Style |= ws_SysMenu | ws_Visible;
+    ASSERT_TRUE(tool->Create());
+    ProcessPendingEvents();
+    const auto client = [&] { return tool->Element()->client->size(); };
+    EXPECT_EQ(client(), QSize(168, 79));
+    for (int round = 0; round < 3; ++round) {
+        SetWindowPos(tool->HWindow, 0, std::int16_t(210 + round), 40, tool->Attr.W, tool->Attr.H,
+                     swp_NoZOrder | swp_NoActivate);
+        tool->Show(sw_Hide);
+        tool->Show(sw_ShowNormal);
+        ProcessPendingEvents();
+        EXPECT_EQ(client(), QSize(168, 79));
+        EXPECT_EQ(tool->Attr.W, 170);
+        EXPECT_EQ(tool->Attr.H, 100);
+    }
 }
 
 // --- Children -------------------------------------------------------------------------

@@ -274,6 +274,25 @@ protected:
         MoveTab(*element, next);
         return true;
     }
+    // A dialog has no minimise box. Where a window manager minimises it all
+    // the same (and its owner with it), both come back at once: a modal
+    // dialog that cannot be seen would leave the program unusable.
+    void changeEvent(QEvent* ev) override {
+        QDialog::changeEvent(ev);
+        if (ev->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+            QTimer::singleShot(0, this, [this] { RestoreWithOwner(); });
+    }
+
+private:
+    void RestoreWithOwner() {
+        if (QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+            owner != nullptr && owner->isMinimized())
+            owner->showNormal();
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    }
 };
 
 class DialogPushButton : public QPushButton {

@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWindow>
 
@@ -25,6 +26,7 @@
 #endif
 
 #include "framework/controls.h"
+#include "framework/x11_window_type.h"
 #include "surface/codepage.h"
 #include "surface/recorder.h"
 
@@ -311,15 +313,34 @@ protected:
         element->owner.Dispatch(wm_First + wm_Move, msg);
     }
     void showEvent(QShowEvent*) override {
-        if (WindowElement* element = ElementOf(window))
-            NoteMargins(*element);
+        WindowElement* element = ElementOf(window);
+        if (element == nullptr)
+            return;
+        NoteMargins(*element);
+        // Owned windows follow once this window's map request has gone out.
+        const HWND handle = window;
+        QTimer::singleShot(0, this, [handle] {
+            if (TWindow* owner = WindowFromHandle(handle))
+                ShowPendingOwnedWindows(*owner);
+        });
     }
     void changeEvent(QEvent* ev) override {
         QWidget::changeEvent(ev);
         if (ev->type() != QEvent::WindowStateChange)
             return;
-        if (WindowElement* element = ElementOf(window))
-            SyncClientSize(*element, true);
+        WindowElement* element = ElementOf(window);
+        if (element == nullptr)
+            return;
+        SyncClientSize(*element, true);
+        if (isMinimized() || !(element = ElementOf(window)))
+            return;
+        // Back from minimised: the places asked for meanwhile, here and in
+        // the owned windows.
+        if (element->geometryPending)
+            ApplyOuterGeometry(*element, true, true);
+        for (const auto& child : element->owner.Children())
+            if (WindowElement* owned = child->Element(); owned != nullptr && owned->geometryPending)
+                ApplyOuterGeometry(*owned, true, true);
     }
     void closeEvent(QCloseEvent* ev) override {
         ev->ignore();
@@ -343,8 +364,9 @@ protected:
     }
 
 private:
-    // The frame's size is known only once the window system has framed the
-    // window; a fixed-size window is then sized again to its outer size.
+    // The frame's size is known only once the window manager has framed the
+    // window (_NET_FRAME_EXTENTS); a resizable window is then sized again so
+    // that its outer size is the one in Attr.
     void NoteMargins(WindowElement& element) {
         QWindow* handle = windowHandle();
         if (handle == nullptr)
@@ -353,7 +375,7 @@ private:
         if (margins == element.margins)
             return;
         element.margins = margins;
-        if (IsFixedSize(element.owner))
+        if (!IsFixedSize(element.owner) && InNormalState(element))
             ApplyOuterGeometry(element, false, true);
     }
 };
@@ -411,6 +433,8 @@ std::unique_ptr<WindowElement> MakeWindowElement(TWindow& window) {
         element->menuBar = BuildMenuBar(*menu, frame);
     element->client = new ClientView(frame);
     frame->winId(); // the native window now, so that the frame's margins are known
+    if (owner != nullptr && IsFixedSize(window))
+        MarkAsOwnedToolWindow(*frame);
     if (QWindow* handle = frame->windowHandle())
         element->margins = handle->frameMargins();
     ApplyOuterGeometry(*element, true, true);
@@ -421,12 +445,55 @@ bool IsFixedSize(const TWindow& window) {
     return !(window.Attr.Style & ws_ThickFrame);
 }
 
+bool InNormalState(const WindowElement& element) {
+    if (!element.frame)
+        return false;
+    const Qt::WindowStates state = element.frame->window()->windowState();
+    return !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 QRect OuterRect(const WindowElement& element) {
     if (!element.frame)
         return {};
     if (!element.frame->isWindow())
         return element.frame->geometry();
     return element.frame->geometry().marginsAdded(element.margins);
+}
+
+bool IsMinimisedWithOwner(const WindowElement& element) {
+    for (const QWidget* w = element.frame; w != nullptr;
+         w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr)
+        if (w->isWindow() && w->isMinimized())
+            return true;
+    return false;
+}
+
+QMargins SizingFrame(const WindowElement& element) {
+    // The classic platform's caption and thin fixed border.
+    static const QMargins kClassicFixedFrame(1, 20, 1, 1);
+    if (!element.frame || !element.frame->isWindow())
+        return {};
+    return IsFixedSize(element.owner) ? kClassicFixedFrame : element.margins;
+}
+
+void NotePosition(WindowElement& element) {
+    if (!element.frame || !element.frame->isWindow() || !InNormalState(element))
+        return;
+    const QRect outer = OuterRect(element);
+    element.owner.Attr.X = std::int16_t(outer.x());
+    element.owner.Attr.Y = std::int16_t(outer.y());
+}
+
+void ShowPendingOwnedWindows(TWindow& owner) {
+    std::vector<HWND> pending;
+    for (const auto& child : owner.Children())
+        if (const WindowElement* e = child->Element(); e != nullptr && e->showPending)
+            pending.push_back(child->HWindow);
+    for (const HWND handle : pending)
+        if (TWindow* window = WindowFromHandle(handle); window != nullptr && window->Element()) {
+            window->Element()->showPending = false;
+            window->Show(window->Element()->pendingShowCmd);
+        }
 }
 
 void ApplyOuterGeometry(WindowElement& element, bool move, bool size) {
@@ -441,10 +508,28 @@ void ApplyOuterGeometry(WindowElement& element, bool move, bool size) {
         frame->setGeometry(r);
         return;
     }
-    if (move)
-        frame->move(attr.X, attr.Y);
+    // A minimised window, or one minimised with its owner, is placed when it
+    // comes back: a window manager may restore a window that is configured
+    // while it is minimised.
+    if (IsMinimisedWithOwner(element)) {
+        element.geometryPending = true;
+        return;
+    }
+    element.geometryPending = false;
+    if (move) {
+        const QPoint target(attr.X, attr.Y);
+        // Also where Qt's widget already stands there (its default is 0, 0):
+        // only an explicit position sends the window manager a position hint,
+        // and the frame, not the client area, goes to that point.
+        if (!element.positionHintSent || OuterRect(element).topLeft() != target) {
+            frame->move(target);
+            if (QWindow* handle = frame->windowHandle())
+                handle->setFramePosition(target);
+            element.positionHintSent = true;
+        }
+    }
     if (size) {
-        const QMargins& m = element.margins;
+        const QMargins m = SizingFrame(element);
         const int w = attr.W > 0 ? std::max(attr.W - m.left() - m.right(), 1) : kDefaultWidth;
         const int h = attr.H > 0 ? std::max(attr.H - m.top() - m.bottom(), 1) : kDefaultHeight;
         if (IsFixedSize(element.owner))
@@ -485,6 +570,9 @@ void SyncClientSize(WindowElement& element, bool stateChanged) {
     if (element.owner.HWindow == 0 || (!resized && !stateChanged && element.sizeSent))
         return;
     element.sizeSent = true;
+    // A drag of the left or top edge brings the resize before the move: the
+    // size handler already sees the new position.
+    NotePosition(element);
     TMessage msg;
     msg.Receiver = element.owner.HWindow;
     msg.Message = wm_Size;

@@ -101,6 +101,14 @@ struct WindowElement {
     bool inPaintEvent = false; // Qt is painting the client widget now
     bool sizeSent = false;     // the first wm_Size has gone out
 
+    // An owned window shown before its owner is on the screen waits for it:
+    // a window manager reads the owner link only when the owned window is
+    // mapped, and ignores it while the owner is not yet managed.
+    bool showPending = false;
+    std::int16_t pendingShowCmd = 0;
+    bool positionHintSent = false; // the window manager has been given a position
+    bool geometryPending = false;  // Attr's place waits for the end of minimised
+
     // Dialogs.
     std::vector<fw::DialogControl> controls;
     bool dialogRunning = false;
@@ -115,10 +123,30 @@ WindowElement* ElementOf(HWND window);
 
 // The window frame is resizable by the person (ws_ThickFrame) or fixed.
 bool IsFixedSize(const TWindow& window);
+// A window (or a child's window) that is neither minimised, maximised nor
+// full screen.
+bool InNormalState(const WindowElement& element);
 
 // Outer rectangle of the element in screen pixels (frame included) for a
 // window, in parent client pixels for a child or control.
 QRect OuterRect(const WindowElement& element);
+
+// The frame that a window's outer size in Attr is measured with. A resizable
+// window's outer size includes the window manager's real frame; a fixed-size
+// window keeps the client area that its outer size gave on the classic
+// platform (a 20-pixel caption, 1-pixel borders), and the real frame grows
+// around it, whatever the size of today's title bars.
+QMargins SizingFrame(const WindowElement& element);
+
+// Puts Attr.X and Attr.Y of a window in the normal state to its outer
+// position now on the screen.
+void NotePosition(WindowElement& element);
+
+// Shows the owned windows of `owner` that were waiting for it.
+void ShowPendingOwnedWindows(TWindow& owner);
+
+// The window, or the window that owns it, is minimised.
+bool IsMinimisedWithOwner(const WindowElement& element);
 
 // Moves and sizes the widgets to the window's Attr (outer rectangle).
 void ApplyOuterGeometry(WindowElement& element, bool move, bool size);

@@ -71,13 +71,6 @@ bool IsMainWindow(const TWindow* window) {
     return Application != nullptr && Application->MainWindow == window;
 }
 
-bool InNormalState(const WindowElement& element) {
-    if (!element.frame)
-        return false;
-    const Qt::WindowStates state = element.frame->window()->windowState();
-    return !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-}
-
 } // namespace
 
 // --- TWindow ------------------------------------------------------------------------
@@ -177,19 +170,16 @@ bool TWindow::CanClose() {
 }
 
 void TWindow::WMSize(TMessage& Msg) {
-    if (!element_ || Msg.WParam != sizeNormal || !InNormalState(*element_))
+    if (!element_ || Msg.WParam != sizeNormal || !fw::InNormalState(*element_))
         return;
-    const QRect outer = fw::OuterRect(*element_);
+    const QRect outer = element_->frame->geometry().marginsAdded(fw::SizingFrame(*element_));
     Attr.W = std::int16_t(outer.width());
     Attr.H = std::int16_t(outer.height());
 }
 
 void TWindow::WMMove(TMessage& /*Msg*/) {
-    if (!element_ || !InNormalState(*element_))
-        return;
-    const QRect outer = fw::OuterRect(*element_);
-    Attr.X = std::int16_t(outer.x());
-    Attr.Y = std::int16_t(outer.y());
+    if (element_)
+        fw::NotePosition(*element_);
 }
 
 void TWindow::WMPaint(TMessage& /*Msg*/) {
@@ -217,6 +207,14 @@ void TWindow::Show(std::int16_t ShowCmd) {
         return;
     QWidget* frame = element_->frame;
     const bool window = frame->isWindow();
+    element_->showPending = false;
+    if (ShowCmd != sw_Hide && element_->kind == WindowElement::Kind::Owned && Parent != nullptr &&
+        Parent->Element() != nullptr && Parent->Element()->frame &&
+        !Parent->Element()->frame->isVisible()) {
+        element_->showPending = true;
+        element_->pendingShowCmd = ShowCmd;
+        return;
+    }
     switch (ShowCmd) {
     case sw_Hide:
         frame->hide();
@@ -344,6 +342,12 @@ bool ShowWindow(HWND window, std::int16_t cmdShow) {
 bool IsWindowVisible(HWND window) {
     const WindowElement* element = fw::ElementOf(window);
     return element != nullptr && element->frame && element->frame->isVisible();
+}
+
+bool IsIconic(HWND window) {
+    const WindowElement* element = fw::ElementOf(window);
+    return element != nullptr && element->frame && element->frame->isWindow() &&
+           (element->frame->windowState() & Qt::WindowMinimized);
 }
 
 HDC GetDC(HWND window) {

@@ -181,6 +181,8 @@ bool SetWindowPos(HWND window, HWND insertAfter, std::int16_t x, std::int16_t y,
                   std::int16_t cy, std::uint16_t flags);
 bool ShowWindow(HWND window, std::int16_t cmdShow);
 bool IsWindowVisible(HWND window);
+// The window is minimised (by the person, the window manager or its owner).
+bool IsIconic(HWND window);
 // A device context on the window's client area outside a paint. What is drawn
 // reaches the screen when the context is released; only the changed
 // rectangle is handed to the screen.

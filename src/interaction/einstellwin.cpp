@@ -88,6 +88,10 @@ void TEinstellWin::Neue_Kurve(TMessage& /*Msg*/) {
 }
 
 void TEinstellWin::An_Aus() {
+    // The window's real state: the person or the window manager may have
+    // minimised it, or closed it without the program's knowledge.
+    if (HWindow != 0)
+        sichtbar = IsWindowVisible(HWindow) && !IsIconic(HWindow);
     if (sichtbar) {
         Show(sw_Hide);
         sichtbar = false;
