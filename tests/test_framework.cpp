@@ -93,6 +93,7 @@ public:
                          fb ? fb->height() : -1, paints});
     }
     void WMMouse(TMessage& msg) {
+        paintsAtMouse.push_back(paints);
         mouse.push_back(
             {msg.Message, msg.WParam, std::int16_t(msg.LParamLo), std::int16_t(msg.LParamHi)});
     }
@@ -128,6 +129,7 @@ public:
     HPEN pen = 0;
     std::vector<Size> sizes;
     std::vector<Mouse> mouse;
+    std::vector<int> paintsAtMouse; // paints before each mouse message
     std::vector<std::uint16_t> commands;
     std::vector<TMessage> notes;
     std::vector<std::uint16_t> defaults;
@@ -365,6 +367,44 @@ TEST_F(Framework, UpdateWindowPaintsAtOnceAndErasesInTheClassColour) {
         UpdateWindow(win->HWindow); // nothing pending: no paint
         EXPECT_EQ(win->paints, paints + 1);
     }
+}
+
+TEST_F(Framework, PaintsOnDemandWaitUntilThePixelsAreRead) {
+    ProbeWin* win = Make("on demand");
+    win->paintLine = true;
+    ProcessPendingEvents();
+    SetPaintsOnDemand(win->HWindow, true);
+    const int paints = win->paints;
+    for (int i = 0; i < 3; ++i) {
+        InvalidateRect(win->HWindow, nullptr, true);
+        UpdateWindow(win->HWindow);
+        ProcessPendingEvents();
+    }
+    EXPECT_EQ(win->paints, paints) << "no paint while nothing reads the pixels";
+    // Reading the framebuffer runs the one pending paint, once.
+    Fb(win);
+    EXPECT_EQ(win->paints, paints + 1);
+    Fb(win);
+    EXPECT_EQ(win->paints, paints + 1);
+
+    // A mouse message and GetDC find the paint done before they act.
+    InvalidateRect(win->HWindow, nullptr, true);
+    MousePress(win->HWindow, 10, 10);
+    ASSERT_EQ(win->paintsAtMouse.size(), 1u);
+    EXPECT_EQ(win->paintsAtMouse[0], paints + 2);
+    MouseRelease(win->HWindow, 10, 10);
+    InvalidateRect(win->HWindow, nullptr, true);
+    const HDC dc = GetDC(win->HWindow);
+    EXPECT_EQ(win->paints, paints + 3);
+    ReleaseDC(win->HWindow, dc);
+    InvalidateRect(win->HWindow, nullptr, true);
+    PaintNow(win->HWindow);
+    EXPECT_EQ(win->paints, paints + 4);
+
+    SetPaintsOnDemand(win->HWindow, false);
+    InvalidateRect(win->HWindow, nullptr, true);
+    UpdateWindow(win->HWindow);
+    EXPECT_EQ(win->paints, paints + 5) << "at once again";
 }
 
 TEST_F(Framework, EveryPaintGetsAFreshContext) {

@@ -82,6 +82,7 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
 
     RegisterLumvexResources();
     TLumvexApp app(argc, argv);
+
     // Messages the program would show in a box go to standard error instead;
     // each is a failure of the run, which then writes nothing.
     bool told = false;
@@ -93,6 +94,11 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     auto* win = dynamic_cast<TLumvexWin*>(app.MainWindow);
     if (app.Status != 0 || win == nullptr || win->HWindow == 0)
         return Fail("Das Hauptfenster kann nicht erzeugt werden.");
+    // Nothing is shown: the main window paints when its pixels are read (by
+    // a cross-hair action, a print, the outputs below), in the state the
+    // actions left, not once for every action. The log still holds that last
+    // paint and the cross-hair's drawing after it.
+    SetPaintsOnDemand(win->HWindow, true);
 
     Recorder recorder;
     if (outputs.log != nullptr)
@@ -108,6 +114,7 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
             return Fail(error);
     }
     ProcessPendingEvents();
+    PaintNow(win->HWindow);
     if (told)
         return 1;
 

@@ -135,6 +135,15 @@ void DispatchMouse(WindowElement& element, std::uint16_t message, const QMouseEv
             position = captured->client->mapFromGlobal(ev.globalPosition());
         }
     }
+    // A handler of the mouse may draw at once and change what a paint draws:
+    // a paint still waiting for demand comes first, as it would have.
+    if (target->paintsOnDemand) {
+        const HWND handle = target->owner.HWindow;
+        RunPendingPaint(*target);
+        target = ElementOf(handle);
+        if (target == nullptr)
+            return;
+    }
     TMessage msg;
     msg.Receiver = target->owner.HWindow;
     msg.Message = message;
@@ -229,7 +238,7 @@ ClientView::ClientView(QWidget* parent) : QWidget(parent) {
 
 void ClientView::paintEvent(QPaintEvent* ev) {
     WindowElement* element = ElementOf(window);
-    if (element == nullptr)
+    if (element == nullptr || element->paintsOnDemand)
         return;
     if (element->invalid) {
         element->inPaintEvent = true;
@@ -602,7 +611,7 @@ void Invalidate(WindowElement& element, const TRect* rect, bool erase) {
         element.invalid && !IsEmpty(element.invalidRect) ? Union(element.invalidRect, r) : r;
     element.invalid = true;
     element.erase = element.erase || erase;
-    if (element.client->isVisible())
+    if (element.client->isVisible() && !element.paintsOnDemand)
         element.client->update(ToQRect(r));
 }
 
@@ -644,13 +653,14 @@ void EndPaint(WindowElement& element, TPaintStruct& ps) {
 }
 
 void ShowPixels(WindowElement& element, const TRect& rect) {
-    if (IsEmpty(rect) || !element.client || !element.client->isVisible())
+    if (IsEmpty(rect) || !element.client || !element.client->isVisible() || element.paintsOnDemand)
         return;
     element.client->update(ToQRect(rect));
 }
 
 void ShowPixels(WindowElement& element, const Framebuffer::DirtyRects& dirty) {
-    if (dirty.count == 0 || !element.client || !element.client->isVisible())
+    if (dirty.count == 0 || !element.client || !element.client->isVisible() ||
+        element.paintsOnDemand)
         return;
     if (dirty.count == 1) {
         element.client->update(ToQRect(dirty.rects[0]));

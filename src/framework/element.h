@@ -98,8 +98,9 @@ struct WindowElement {
     bool invalid = false;
     bool erase = false;
     TRect invalidRect{};
-    bool inPaintEvent = false; // Qt is painting the client widget now
-    bool sizeSent = false;     // the first wm_Size has gone out
+    bool inPaintEvent = false;   // Qt is painting the client widget now
+    bool paintsOnDemand = false; // paints wait until the pixels are read; none shown
+    bool sizeSent = false;       // the first wm_Size has gone out
 
     // An owned window shown before its owner is on the screen waits for it:
     // a window manager reads the owner link only when the owned window is

@@ -303,6 +303,17 @@ void InvalidateRect(HWND window, const TRect* rect, bool erase) {
 }
 
 void UpdateWindow(HWND window) {
+    if (WindowElement* element = fw::ElementOf(window);
+        element != nullptr && !element->paintsOnDemand)
+        fw::RunPendingPaint(*element);
+}
+
+void SetPaintsOnDemand(HWND window, bool on) {
+    if (WindowElement* element = fw::ElementOf(window))
+        element->paintsOnDemand = on;
+}
+
+void PaintNow(HWND window) {
     if (WindowElement* element = fw::ElementOf(window))
         fw::RunPendingPaint(*element);
 }
@@ -354,6 +365,12 @@ HDC GetDC(HWND window) {
     WindowElement* element = fw::ElementOf(window);
     if (element == nullptr || !element->client)
         return 0;
+    if (element->paintsOnDemand) {
+        fw::RunPendingPaint(*element);
+        element = fw::ElementOf(window);
+        if (element == nullptr || !element->client)
+            return 0;
+    }
     return fw::AcquireDC(*element);
 }
 
@@ -380,6 +397,10 @@ HWND fw::CaptureWindow() {
 
 Framebuffer* ClientFramebuffer(HWND window) {
     WindowElement* element = fw::ElementOf(window);
+    if (element != nullptr && element->paintsOnDemand) {
+        fw::RunPendingPaint(*element);
+        element = fw::ElementOf(window);
+    }
     return element != nullptr && element->client ? &element->fb : nullptr;
 }
 

@@ -193,8 +193,20 @@ int ReleaseDC(HWND window, HDC dc);
 HWND SetCapture(HWND window);
 void ReleaseCapture();
 
-// The client area's framebuffer (what the screen shows), or nullptr.
+// The client area's framebuffer (what the screen shows), or nullptr. While
+// the window's paints wait for demand, its pending paint runs first.
 Framebuffer* ClientFramebuffer(HWND window);
+
+// For a program that reads a window's pixels but never shows them (the
+// render tool): with `on`, UpdateWindow and Qt's paint events leave the
+// window's pending paint pending until its pixels are needed (a mouse
+// message to it, GetDC on it, its ClientFramebuffer, PaintNow), so
+// invalidations in between end in one
+// paint of the final state, and none of its pixels are handed to Qt. Only
+// for a window whose paint changes nothing but its pixels.
+void SetPaintsOnDemand(HWND window, bool on);
+// Runs the window's pending paint now, if it has one.
+void PaintNow(HWND window);
 // Every drawing call on the window's client area is also written to
 // `recorder` (nullptr stops it); each paint clears the recorder first.
 void SetWindowRecorder(HWND window, Recorder* recorder);
