@@ -50,7 +50,8 @@ std::vector<COLORREF> Decode(const std::vector<std::uint8_t>& file, int width, i
 }
 
 // Long runs of one colour (as a figure has), stretches of pixels that all
-// differ (every value of every channel), and single odd pixels.
+// differ (every value of every channel), and single odd pixels. Wide ones
+// deflate to more than an encoder's first output buffer.
 Framebuffer Picture(int width, int height) {
     Framebuffer fb(width, height, RGB(255, 255, 255));
     std::uint32_t seed = 12345;
@@ -78,7 +79,7 @@ std::vector<COLORREF> Colours(const Framebuffer& fb) {
 TEST(PngEncoder, DecodesToTheSamePixels) {
     struct Case {
         int width, height;
-    } const cases[] = {{1, 1}, {3, 2}, {640, 480}, {1921, 7}, {2, 1000}};
+    } const cases[] = {{1, 1}, {3, 2}, {640, 480}, {1921, 7}, {2, 1000}, {3000, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const Framebuffer fb = Picture(c.width, c.height);

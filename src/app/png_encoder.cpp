@@ -57,10 +57,10 @@ void DeflatePiece(const std::uint32_t* pixels, int width, bool last, Piece& piec
         return;
     const std::size_t rowBytes = 1 + std::size_t(width) * 3;
     std::vector<std::uint8_t> row(rowBytes);
-    piece.deflated.resize(
-        deflateBound(&stream, uLong(rowBytes * std::size_t(piece.endRow - piece.firstRow))) + 16);
-    stream.next_out = piece.deflated.data();
-    stream.avail_out = uInt(piece.deflated.size());
+    // The output grows as it comes: a figure deflates to a few per cent of
+    // its rows, and a buffer for the worst case would be touched whole.
+    std::vector<std::uint8_t>& out = piece.deflated;
+    out.resize(std::max<std::size_t>(rowBytes, 1 << 16));
     bool ok = true;
     for (int y = piece.firstRow; y < piece.endRow && ok; ++y) {
         FilteredRow(pixels + std::size_t(y) * std::size_t(width), width, row.data());
@@ -69,11 +69,25 @@ void DeflatePiece(const std::uint32_t* pixels, int width, bool last, Piece& piec
         stream.avail_in = uInt(rowBytes);
         const bool lastRow = y + 1 == piece.endRow;
         const int flush = !lastRow ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-        const int result = deflate(&stream, flush);
-        ok = stream.avail_in == 0 && (flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK);
+        for (;;) {
+            if (stream.total_out == out.size())
+                out.resize(out.size() * 2);
+            stream.next_out = out.data() + stream.total_out;
+            stream.avail_out = uInt(out.size() - stream.total_out);
+            const int result = deflate(&stream, flush);
+            if (result == Z_STREAM_ERROR) {
+                ok = false;
+                break;
+            }
+            // Done with the row once zlib has taken it all and, for a flush,
+            // still had room to spare.
+            if (stream.avail_in == 0 && stream.avail_out > 0 &&
+                (flush != Z_FINISH || result == Z_STREAM_END))
+                break;
+        }
     }
     piece.filteredSize = z_off_t(rowBytes * std::size_t(piece.endRow - piece.firstRow));
-    piece.deflated.resize(stream.total_out);
+    out.resize(stream.total_out);
     deflateEnd(&stream);
     piece.ok = ok;
 }
