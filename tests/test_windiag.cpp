@@ -360,6 +360,10 @@ TEST_F(RecordedDiagram, TickCountsFollowTheRangeEnds) {
         {-10, 155, -0.5L, 6.25L, 15, 12, " 10", "150", "0.5", "6.0"},
         {-15, 150, -0.75L, 6, 15, 12, " 10", "-10", "0.5", "-0.5"},
         {-25, 150, -1.25L, 6, 16, 13, " 10", "-20", "0.5", "-1.0"},
+        // Less than half a step beyond a multiple: no tick there (-1.4 steps
+        // and -0.9 steps after the half step; rounding or a smaller half
+        // would draw one).
+        {-14, 150, -0.7L, 6, 14, 11, " 10", "140", "0.5", "5.5"},
         // Ranges without 0 still count from the crossing at 0.
         {20, 150, 1, 6, 14, 11, " 10", "140", "0.5", "5.5"},
     };
@@ -379,6 +383,20 @@ TEST_F(RecordedDiagram, TickCountsFollowTheRangeEnds) {
         EXPECT_EQ(labels.x.front(), c.xFirst);
         EXPECT_EQ(labels.x.back(), c.xLast);
     }
+}
+
+// Each count is the low 16 bits of the truncated value, taken as signed:
+// for a range far above 0, the lower end 65535.25 steps up counts
+// -trunc(65535.75) = -65535, whose low 16 bits are 1, so one tick stands at
+// -10; the upper end 65540 steps up counts 65539, low bits 3. A count
+// rounded up to 65536 instead of truncated would give no tick below.
+TEST_F(RecordedDiagram, TickCountsAreTheLow16BitsOfTheTruncatedCount) {
+    Frame setup;
+    setup.yu = 655352.5L;
+    setup.yo = 655400.0L;
+    const std::vector<std::string> lines = Draw(setup);
+    const Labels labels = TickLabels(lines, koord_.xBild(0), koord_.yBild(0));
+    EXPECT_EQ(labels.y, (std::vector<std::string>{" 10", " 20", " 30", "-10"}));
 }
 
 TEST_F(RecordedDiagram, CrossingElsewhereMovesTicksButKeepsTheirNumbers) {
