@@ -44,9 +44,10 @@
 #include "app/lumvexapp.h"
 #include "app/lumvexde.h"
 #include "app/lumvexwin.h"
+#include "automation/automation.h"
 #include "bench_ratios.h"
-#include "framework/automation.h"
 #include "framework/controls.h"
+#include "framework/qt/qt_backend.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
 #include "resources/lumvex_resources.h"
@@ -77,6 +78,7 @@ void StartProgram(Program& p) {
     static char arg0[] = "bench_paint";
     static char* argv[] = {arg0, nullptr};
     lumvex::RegisterLumvexResources();
+    fw::SetBackend(fw::qt::QtBackend());
     p.app = std::make_unique<lumvex::TLumvexApp>(argc, argv);
     p.app->Init("LumvexApp");
     ProcessPendingEvents();

@@ -199,8 +199,7 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     };
-    add("Start/lumvex", {LUMVEX_PROGRAM},
-        {"QT_QPA_PLATFORM=offscreen", "LUMVEX_QUIT_AFTER_FIRST_PAINT=1"});
+    add("Start/lumvex", {LUMVEX_PROGRAM}, offscreen);
     add("Start/menu-window", {LUMVEX_MENU_WINDOW}, offscreen);
     add("Start/empty-window", {LUMVEX_EMPTY_WINDOW}, offscreen);
     add("Start/empty-window-menu-bar", {LUMVEX_EMPTY_WINDOW, "--menu-bar"}, offscreen);

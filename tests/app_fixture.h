@@ -13,8 +13,9 @@
 #include "app/lumvexapp.h"
 #include "app/lumvexde.h"
 #include "app/lumvexwin.h"
-#include "framework/automation.h"
+#include "automation/automation.h"
 #include "framework/controls.h"
+#include "framework/qt/qt_backend.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
 #include "resources/lumvex_resources.h"
@@ -26,6 +27,7 @@ protected:
     void SetUp() override {
         lumvex::Zustand_zuruecksetzen();
         lumvex::RegisterLumvexResources();
+        fw::SetBackend(fw::qt::QtBackend());
         app_ = std::make_unique<lumvex::TLumvexApp>(argc_, argv_);
         app_->Init("LumvexApp");
         ProcessPendingEvents();

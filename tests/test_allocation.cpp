@@ -12,6 +12,7 @@
 
 #include "app_fixture.h"
 #include "framework/element.h"
+#include "framework/qt/native.h"
 #include "support/counting_new.h"
 
 #include <QPaintEvent>
@@ -140,7 +141,7 @@ TEST_F(PlotWindow, ACrossHairMoveHandsTheScreenOnlyTheLinesItChanged) {
     const std::vector<std::uint32_t> before = Pixels();
 
     PaintedArea painted;
-    QWidget* client = fw::ElementOf(win->HWindow)->client;
+    QWidget* client = fw::qt::WidgetsOf(win->HWindow)->client;
     client->installEventFilter(&painted);
     Mouse(wm_MouseMove, 310, 210);
     ProcessPendingEvents();

@@ -31,12 +31,13 @@
 
 #include <unistd.h>
 
+#include "automation/automation.h"
 #include "framework/application.h"
-#include "framework/automation.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/element.h"
 #include "framework/printer.h"
+#include "framework/qt/native.h"
 #include "framework/resource.h"
 #include "framework/window.h"
 #include "support/counting_new.h"
@@ -187,6 +188,7 @@ protected:
     void SetUp() override {
         ProbeWin::classStyle = -1;
         ProbeWin::background = -1;
+        fw::SetBackend(fw::qt::QtBackend());
         app_ = std::make_unique<TApplication>(argc_, argv_);
     }
     void TearDown() override {
@@ -559,7 +561,7 @@ TEST_F(Framework, AFixedWindowKeepsItsClassicClientArea) {
     tool->Attr.Style |= ws_SysMenu | ws_Visible;
     ASSERT_TRUE(tool->Create());
     ProcessPendingEvents();
-    const auto client = [&] { return tool->Element()->client->size(); };
+    const auto client = [&] { return fw::qt::Widgets(*tool->Element()).client->size(); };
     EXPECT_EQ(client(), QSize(168, 79));
     for (int round = 0; round < 3; ++round) {
         SetWindowPos(tool->HWindow, 0, std::int16_t(210 + round), 40, tool->Attr.W, tool->Attr.H,
@@ -603,12 +605,12 @@ TEST_F(Framework, AnOwnedWindowIsAFixedToolWindowOverItsOwner) {
     ASSERT_TRUE(tool->Create());
     ProcessPendingEvents();
     EXPECT_TRUE(IsWindowVisible(tool->HWindow));
-    WindowElement* element = tool->Element();
+    fw::qt::QtWindow* element = fw::qt::WidgetsOf(tool->HWindow);
     ASSERT_NE(element, nullptr);
     QWidget* frame = element->frame;
     EXPECT_TRUE(frame->isWindow());
     EXPECT_EQ(frame->windowType(), Qt::Tool);
-    EXPECT_EQ(frame->parentWidget(), owner->Element()->frame.data());
+    EXPECT_EQ(frame->parentWidget(), fw::qt::Widgets(*owner->Element()).frame.data());
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize()); // fixed size
     EXPECT_FALSE(frame->windowFlags() &
                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -647,7 +649,7 @@ protected:
         Framework::TearDown();
     }
     QScrollBar* BarWidget() const {
-        return dynamic_cast<QScrollBar*>(bar->Element()->frame.data());
+        return dynamic_cast<QScrollBar*>(fw::qt::Widgets(*bar->Element()).frame.data());
     }
 
     ProbeWin* host = nullptr;
@@ -736,7 +738,7 @@ TEST_F(Controls, APersonsKeysAndArrowClicksBecomeScrollActions) {
 }
 
 TEST_F(Controls, AButtonClickAndEnterNotifyTheParent) {
-    auto* widget = dynamic_cast<QPushButton*>(button->Element()->frame.data());
+    auto* widget = dynamic_cast<QPushButton*>(fw::qt::Widgets(*button->Element()).frame.data());
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->text(), "&Zeichnen");
     EXPECT_TRUE(widget->isDefault());
@@ -748,7 +750,7 @@ TEST_F(Controls, AButtonClickAndEnterNotifyTheParent) {
     EXPECT_EQ(host->notes[0].LParamHi, bn_Clicked);
     // Enter in the window presses the default button.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(host->Element()->frame, &enter);
+    QApplication::sendEvent(fw::qt::Widgets(*host->Element()).frame, &enter);
     EXPECT_EQ(host->notes.size(), 2u);
 }
 
@@ -886,8 +888,8 @@ TEST_F(Dialogs, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
         EXPECT_EQ(DialogItemText(d, 11), "&eins");
         EXPECT_EQ(d.Attr.Title, "Ma\xDF"
                                 "e");
-        EXPECT_EQ(d.Element()->frame->windowTitle(), "Maße");
-        EXPECT_EQ(d.Element()->frame->font().pointSize(), 12);
+        EXPECT_EQ(fw::qt::DialogWidgets(*d.Element()).frame->windowTitle(), "Maße");
+        EXPECT_EQ(fw::qt::DialogWidgets(*d.Element()).frame->font().pointSize(), 12);
         ClickDlgItem(d, id_Cancel);
     });
 }
@@ -948,7 +950,7 @@ TEST_F(Dialogs, EndingByButtonKeysAndClosing) {
         {"Enter on a radio button: the default button",
          [](TDialog& d) {
              ClickDlgItem(d, 12); // focus stays where it is; move it there
-             d.Element()->controls[5].widget->setFocus();
+             fw::qt::DialogWidgets(*d.Element()).widgets[5]->setFocus();
              DialogKey(d, DialogKeyCode::Enter);
          },
          3},
@@ -1087,7 +1089,7 @@ TEST_F(Framework, ANarrowMenuBarShowsTheOverflowArrow) {
     win->Show(sw_ShowNormal);
     SetClientSize(win->HWindow, 30, 50);
     ProcessPendingEvents();
-    QMenuBar* bar = win->Element()->menuBar.data();
+    QMenuBar* bar = fw::qt::Widgets(*win->Element()).menuBar.data();
     ASSERT_NE(bar, nullptr);
     auto* arrow = bar->findChild<QToolButton*>();
     ASSERT_NE(arrow, nullptr);
@@ -1119,7 +1121,7 @@ TEST_F(Framework, ExitAndCloseAskTheCloseCheckAndDestroyingTheMainWindowEndsRun)
     const HWND h = win->HWindow;
     win->allowClose = false;
     ChooseMenuCommand(h, cm_Exit);
-    win->Element()->frame->close();
+    fw::qt::Widgets(*win->Element()).frame->close();
     EXPECT_EQ(WindowFromHandle(h), win);
     EXPECT_EQ(win->closeAsks, 2);
 
@@ -1135,7 +1137,7 @@ TEST_F(Framework, ExitAndCloseAskTheCloseCheckAndDestroyingTheMainWindowEndsRun)
 // through GetDC outside a paint) and from a grab of the widget alone; with
 // and without a menu bar above the client area.
 void ExpectTheScreenShowsTheFramebuffer(ProbeWin* win) {
-    WindowElement* element = win->Element();
+    fw::qt::QtWindow* element = fw::qt::WidgetsOf(win->HWindow);
     ASSERT_TRUE(element != nullptr && element->client);
     auto shownOnScreen = [&] {
         QWidget* top = element->frame->window();
@@ -1183,7 +1185,7 @@ TEST_F(Framework, TheScreenShowsTheFramebufferExactly) {
     ASSERT_TRUE(win->Create());
     win->Show(sw_ShowNormal);
     ProcessPendingEvents();
-    ASSERT_GT(win->Element()->client->y(), 0);
+    ASSERT_GT(fw::qt::Widgets(*win->Element()).client->y(), 0);
     ExpectTheScreenShowsTheFramebuffer(win.get());
 }
 
@@ -1314,6 +1316,7 @@ void StartWithoutDisplay() {
     static int argc = 1;
     static char name[] = "lumvex";
     static char* argv[] = {name, nullptr};
+    fw::SetBackend(fw::qt::QtBackend());
     TApplication app(argc, argv);
 }
 

@@ -13,8 +13,9 @@
 #include "app/render_actions.h"
 #include "app/render_options.h"
 #include "app/render_output.h"
-#include "framework/automation.h"
+#include "automation/automation.h"
 #include "framework/output_file.h"
+#include "framework/qt/qt_backend.h"
 #include "resources/lumvex_resources.h"
 #include "surface/framebuffer.h"
 #include "surface/recorder.h"
@@ -81,6 +82,7 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
         return Fail(error);
 
     RegisterLumvexResources();
+    fw::SetBackend(fw::qt::QtBackend());
     TLumvexApp app(argc, argv);
 
     // Messages the program would show in a box go to standard error instead;

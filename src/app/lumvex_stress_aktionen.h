@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/automation.h"
+#include "automation/automation.h"
 
 namespace lumvex::stress {
 

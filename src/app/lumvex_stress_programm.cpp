@@ -23,9 +23,10 @@
 #include "app/lumvexapp.h"
 #include "app/lumvexde.h"
 #include "app/lumvexwin.h"
-#include "framework/automation.h"
+#include "automation/automation.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
+#include "framework/qt/qt_backend.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
 #include "resources/lumvex_resources.h"
@@ -59,6 +60,7 @@ public:
     Programm() : vorher_(Objekte::jetzt()) {
         Zustand_zuruecksetzen();
         RegisterLumvexResources();
+        fw::SetBackend(fw::qt::QtBackend());
         app_ = std::make_unique<TLumvexApp>(argc_, argv_);
         SetMessageBoxHook(
             [this](const std::string& text, const std::string&) { meldungen_.push_back(text); });

@@ -2,7 +2,7 @@
 
 #include "app/lumvexde.h"
 #include "app/lumvexwin.h"
-#include "framework/automation.h"
+#include "automation/automation.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "interaction/einstellwin.h"

@@ -10,10 +10,11 @@ class TDialog;
 
 class TApplication {
 public:
-    // Makes the Qt application for this process if there is none yet; it
-    // lives until the process ends, shared by later application objects.
-    // Without a graphical session it says so on stderr and ends the process
-    // with status 1. `argc`/`argv` must outlive the object (Qt keeps them).
+    // Starts the process's backend (fw::SetBackend) if it has not started
+    // yet; it lives until the process ends, shared by later application
+    // objects. The desktop backend, without a graphical session, says so on
+    // stderr and ends the process with status 1. `argc`/`argv` must outlive
+    // the object (the toolkit keeps them).
     TApplication(int& argc, char** argv);
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;

@@ -1,13 +1,8 @@
-// Scroll bar and push button: real Qt controls inside the parent's client
-// area. A person's input becomes the control's actions (sb_* codes, clicks),
-// which notify the parent through its binding at id_First + id.
+// Scroll bar and push button: the control's model (range, steps, position)
+// and its actions. The backend shows each as a control inside the parent's
+// client area and turns a person's input into ScrollAction or Notify, which
+// notify the parent through its binding at id_First + id.
 #include "framework/controls.h"
-
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -17,130 +12,21 @@ namespace {
 
 constexpr std::uint32_t kControlStyle = ws_Child | ws_Visible | ws_Group | ws_TabStop;
 
-WindowElement* ParentClient(TWindow& control) {
+bool ParentHasClient(TWindow& control) {
     WindowElement* parent = control.Parent != nullptr ? control.Parent->Element() : nullptr;
-    return parent != nullptr && parent->client ? parent : nullptr;
+    return parent != nullptr && parent->HasClient();
 }
 
-std::unique_ptr<WindowElement> ControlElement(TWindow& control, QWidget* widget) {
+// A control's element with the native part `make` gives, placed at Attr.
+template <class Make> std::unique_ptr<WindowElement> ControlElement(TWindow& control, Make make) {
+    if (!ParentHasClient(control))
+        return nullptr;
     auto element = std::make_unique<WindowElement>(control, WindowElement::Kind::Control);
-    element->frame = widget;
-    widget->setFocusPolicy((control.Attr.Style & ws_TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
-    fw::ApplyOuterGeometry(*element, true, true);
+    element->native = make(*element);
+    if (!element->native)
+        return nullptr;
+    element->native->ApplyOuterGeometry(true, true);
     return element;
-}
-
-// The sb_* code of a slider action (-1: none).
-int ScrollCode(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return sb_LineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return sb_LineDown;
-    case QAbstractSlider::SliderPageStepSub:
-        return sb_PageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-        return sb_PageDown;
-    case QAbstractSlider::SliderToMinimum:
-        return sb_Top;
-    case QAbstractSlider::SliderToMaximum:
-        return sb_Bottom;
-    case QAbstractSlider::SliderMove:
-        return sb_ThumbTrack;
-    default:
-        return -1;
-    }
-}
-
-// The scroll action of a key on a focused scroll bar (-1: none).
-int KeyCode(int key) {
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        return sb_LineUp;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        return sb_LineDown;
-    case Qt::Key_PageUp:
-        return sb_PageUp;
-    case Qt::Key_PageDown:
-        return sb_PageDown;
-    case Qt::Key_Home:
-        return sb_Top;
-    case Qt::Key_End:
-        return sb_Bottom;
-    default:
-        return -1;
-    }
-}
-
-// A Qt scroll bar whose every action goes to its TScrollBar, which decides
-// the new position. Releasing the mouse or a key ends the scroll.
-class ScrollBarWidget : public QScrollBar {
-public:
-    ScrollBarWidget(Qt::Orientation orientation, QWidget* parent)
-        : QScrollBar(orientation, parent) {
-        connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
-            const int code = ScrollCode(action);
-            if (code >= 0)
-                Act(std::uint16_t(code), std::int16_t(sliderPosition()));
-        });
-        connect(this, &QAbstractSlider::sliderReleased, this,
-                [this] { Act(sb_ThumbPosition, std::int16_t(sliderPosition())); });
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* ev) override {
-        const bool wasScrolling = ev->button() == Qt::LeftButton;
-        QScrollBar::mouseReleaseEvent(ev);
-        if (wasScrolling)
-            Act(sb_EndScroll, std::int16_t(sliderPosition()));
-    }
-    // Keys act as on the platform's scroll bars: arrows a line, page keys a
-    // page, Home and End to the ends; the release ends the scroll.
-    void keyPressEvent(QKeyEvent* ev) override {
-        const int code = KeyCode(ev->key());
-        if (code < 0) {
-            QScrollBar::keyPressEvent(ev);
-            return;
-        }
-        Act(std::uint16_t(code), std::int16_t(sliderPosition()));
-        ev->accept();
-    }
-    void keyReleaseEvent(QKeyEvent* ev) override {
-        if (KeyCode(ev->key()) >= 0 && !ev->isAutoRepeat()) {
-            Act(sb_EndScroll, std::int16_t(sliderPosition()));
-            ev->accept();
-            return;
-        }
-        QScrollBar::keyReleaseEvent(ev);
-    }
-    // Each wheel step is one line.
-    void wheelEvent(QWheelEvent* ev) override {
-        const int delta = ev->angleDelta().y() != 0 ? ev->angleDelta().y() : ev->angleDelta().x();
-        const int steps = delta / 120;
-        for (int i = 0; i < std::abs(steps); ++i)
-            Act(steps > 0 ? sb_LineUp : sb_LineDown, std::int16_t(sliderPosition()));
-        if (steps != 0)
-            Act(sb_EndScroll, std::int16_t(sliderPosition()));
-        ev->accept();
-    }
-
-private:
-    void Act(std::uint16_t code, std::int16_t thumb) {
-        if (auto* bar = dynamic_cast<TScrollBar*>(fw::WindowOfWidget(this)))
-            bar->ScrollAction(code, thumb);
-    }
-};
-
-QScrollBar* ScrollWidget(const TScrollBar& bar) {
-    WindowElement* element = bar.Element();
-    return element != nullptr ? dynamic_cast<QScrollBar*>(element->frame.data()) : nullptr;
-}
-
-QPushButton* ButtonWidget(const TButton& button) {
-    WindowElement* element = button.Element();
-    return element != nullptr ? dynamic_cast<QPushButton*>(element->frame.data()) : nullptr;
 }
 
 } // namespace
@@ -160,16 +46,9 @@ TScrollBar::TScrollBar(TWindow* AParent, std::int16_t AnId, std::int16_t X, std:
 TScrollBar::~TScrollBar() = default;
 
 std::unique_ptr<WindowElement> TScrollBar::MakeElement() {
-    WindowElement* parent = ParentClient(*this);
-    if (parent == nullptr)
-        return nullptr;
-    auto* widget = new ScrollBarWidget(horizontal_ ? Qt::Horizontal : Qt::Vertical, parent->client);
-    const QSignalBlocker block(widget);
-    widget->setRange(lo_, hi_);
-    widget->setSingleStep(std::max<int>(LineMagnitude, 1));
-    widget->setPageStep(std::max<int>(PageMagnitude, 1));
-    widget->setValue(pos_);
-    return ControlElement(*this, widget);
+    return ControlElement(*this, [this](WindowElement& element) {
+        return fw::CurrentBackend().MakeScrollBar(element, *this);
+    });
 }
 
 void TScrollBar::SetRange(std::int16_t LoVal, std::int16_t HiVal) {
@@ -225,7 +104,7 @@ void TScrollBar::ScrollAction(std::uint16_t code, std::int16_t thumbPos) {
         break;
     }
     SetPosition(std::int16_t(std::clamp(pos, int(lo_), int(hi_))));
-    SyncWidget(); // Qt may have moved the thumb its own way meanwhile
+    SyncWidget(); // the backend may have moved the thumb its own way meanwhile
     if (Parent == nullptr)
         return;
     TMessage msg;
@@ -238,17 +117,8 @@ void TScrollBar::ScrollAction(std::uint16_t code, std::int16_t thumbPos) {
 }
 
 void TScrollBar::SyncWidget() {
-    QScrollBar* widget = ScrollWidget(*this);
-    if (widget == nullptr)
-        return;
-    const QSignalBlocker block(widget);
-    widget->setRange(lo_, hi_);
-    widget->setSingleStep(std::max<int>(LineMagnitude, 1));
-    widget->setPageStep(std::max<int>(PageMagnitude, 1));
-    if (widget->value() != pos_ || widget->sliderPosition() != pos_)
-        widget->setValue(pos_);
-    if (widget->sliderPosition() != pos_)
-        widget->setSliderPosition(pos_);
+    if (WindowElement* element = Element())
+        element->native->ControlChanged();
 }
 
 // --- TButton ----------------------------------------------------------------------------
@@ -266,22 +136,14 @@ TButton::TButton(TWindow* AParent, std::int16_t AnId, const char* AText, std::in
 TButton::~TButton() = default;
 
 std::unique_ptr<WindowElement> TButton::MakeElement() {
-    WindowElement* parent = ParentClient(*this);
-    if (parent == nullptr)
-        return nullptr;
-    auto* widget = new QPushButton(fw::FromAnsi(Attr.Title), parent->client);
-    widget->setAutoDefault(false);
-    widget->setDefault(default_);
-    QObject::connect(widget, &QPushButton::clicked, widget, [widget] {
-        if (auto* button = dynamic_cast<TButton*>(fw::WindowOfWidget(widget)))
-            button->Notify();
+    return ControlElement(*this, [this](WindowElement& element) {
+        return fw::CurrentBackend().MakeButton(element, *this);
     });
-    return ControlElement(*this, widget);
 }
 
 void TButton::Click() {
-    if (QPushButton* widget = ButtonWidget(*this))
-        widget->click();
+    if (WindowElement* element = Element())
+        element->native->Click();
 }
 
 void TButton::Notify() {

@@ -1,5 +1,5 @@
-// Child controls: a horizontal or vertical scroll bar and a push button, each a
-// real Qt control inside its parent's client area. A control notifies its
+// Child controls: a horizontal or vertical scroll bar and a push button, each
+// shown by the backend as a control inside its parent's client area. A control notifies its
 // parent through the parent's binding at id_First + its id.
 #pragma once
 
@@ -35,11 +35,11 @@ public:
     bool IsHorizontal() const { return horizontal_; }
 
 protected:
-    // A QScrollBar in the parent's client area.
+    // The backend's scroll bar in the parent's client area.
     std::unique_ptr<WindowElement> MakeElement() override;
 
 private:
-    // Shows range, steps and position on the Qt scroll bar.
+    // Shows range, steps and position on the backend's scroll bar.
     void SyncWidget();
 
     std::int16_t id_;
@@ -65,7 +65,7 @@ public:
     void Notify();
 
 protected:
-    // A QPushButton in the parent's client area.
+    // The backend's push button in the parent's client area.
     std::unique_ptr<WindowElement> MakeElement() override;
 
 private:

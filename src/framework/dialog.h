@@ -1,10 +1,13 @@
-// Modal dialogs built from a dialog template: a QDialog with the template's
-// caption and font, every control placed in dialog units converted with that
-// font (x * baseX / 4, y * baseY / 8). Controls notify the dialog through its
+// Modal dialogs built from a dialog template: the template's caption and
+// font, every control of it in the dialog's model (template entry, group,
+// check state), placed by the backend in dialog units of that font
+// (x * baseX / 4, y * baseY / 8). Controls notify the dialog through its
 // bindings at id_First + control id; the framework binds id_Ok to Ok and
-// id_Cancel to Cancel; closing the dialog counts as Cancel.
+// id_Cancel to Cancel; closing the dialog counts as Cancel. The keyboard
+// rules (dialog_keys.h) are carried out here for every backend.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/window.h"
@@ -34,7 +37,8 @@ public:
     std::uint32_t SendDlgItemMsg(std::int16_t DlgItemID, std::uint16_t AMsg, std::uint16_t WParam,
                                  std::uint32_t LParam);
 
-    // Runs the dialog modally; returns its result.
+    // Runs the dialog modally; returns its result. The dialog observer
+    // (extension.h), if one is set, is called once the run has begun.
     std::int16_t Execute();
 
     const char* TemplateName() const { return name_; }
@@ -42,8 +46,8 @@ public:
     static const TResponseTable Table;
 
 protected:
-    // The QDialog with every control of the template; null if the template
-    // is not registered.
+    // The dialog model from the template and the backend's dialog; null if
+    // the template is not registered.
     std::unique_ptr<WindowElement> MakeElement() override;
     // A dialog is made when it runs, not with its parent.
     bool CreatedWithParent() const override { return false; }
@@ -54,3 +58,39 @@ private:
 
 // 1 if the button with `id` in dialog `dialog` is checked, else 0.
 std::uint16_t IsDlgButtonChecked(HWND dialog, std::int16_t id);
+
+namespace fw {
+
+// Dialog units of a font: four horizontal units are one average character
+// width, eight vertical units one character height.
+struct DialogUnits {
+    int baseX; // (width of "A..Za..z" / 26 + 1) / 2
+    int baseY; // cell height
+    // From the width of "A..Za..z" and the cell height, in pixels.
+    static DialogUnits FromMetrics(int lettersWidth, int cellHeight);
+    int X(int units) const; // pixels, rounded to nearest (halves to even)
+    int Y(int units) const;
+};
+
+// Keys a person presses in a dialog, as the keyboard rules know them.
+enum class DialogKey { Tab, BackTab, Up, Down, Left, Right, Enter, Escape };
+
+// Carries out `key` in the dialog: moves the focus, clicks, or sends Ok or
+// Cancel. False if the key is left to the backend (an arrow while no control
+// has the focus).
+bool HandleDialogKey(WindowElement& dialog, DialogKey key);
+
+// A person's choice of the automatic radio button `index`: it is checked and
+// the other radio buttons of its group are cleared.
+void ChooseRadio(WindowElement& dialog, std::size_t index);
+
+// A control's notification to its dialog: id_First + id, bn_Clicked.
+void NotifyDialog(WindowElement& dialog, std::int16_t id);
+
+// The index of the control with `id` in the dialog's model, or -1.
+std::ptrdiff_t ControlIndex(const WindowElement& dialog, std::int16_t id);
+
+// The dialog element whose window is `window`, or null.
+WindowElement* DialogElementOf(TWindow* window);
+
+} // namespace fw

@@ -1,113 +1,27 @@
-// Printing. A page is painted by our own surface into a framebuffer at the
+// Printing: a page is painted by our own surface into a framebuffer at the
 // printer's resolution (at most 300 dpi), scaled so that the printout's
 // extent fits the printable page; the printer, its dialogs and placing the
-// page are the print module's (print_module.h), loaded on first use.
+// page on paper are the print destination's.
 #include "framework/printer.h"
-#include "base/real.h"
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdio>
 
-#include "framework/automation.h"
+#include "base/real.h"
+#include "framework/backend.h"
 #include "framework/element.h"
-#include "framework/output_file.h"
-#include "framework/print_module.h"
+#include "framework/extension.h"
 #include "framework/window.h"
+#include "surface/codepage.h"
 #include "surface/framebuffer.h"
-
-// The print module's printer, made on the first print or printer set-up.
-struct PrinterState {
-    std::unique_ptr<fw::print::Printer> printer;
-};
 
 namespace {
 
 constexpr const char* kCaption = "Drucken";
 
-std::string gModuleOverride; // UsePrintModule; empty: beside the program
-
-// The module's file: LUMVEX_PRINT_MODULE relative to the program's folder
-// (the same in the build tree and when installed); empty if that folder is
-// unknown, so that nothing is ever loaded relative to the working folder.
-std::string ModulePath() {
-    if (!gModuleOverride.empty())
-        return gModuleOverride;
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return {};
-    std::string path(exe, std::size_t(n));
-    path.erase(path.rfind('/') + 1);
-    return path + LUMVEX_PRINT_MODULE;
-}
-
-// The printer factory of the module at ModulePath(), loaded on first use and
-// kept loaded; nullptr while it cannot be loaded (tried again next time).
-fw::print::MakePrinterFunction PrinterFactory() {
-    static std::string loadedPath;
-    static fw::print::MakePrinterFunction factory = nullptr;
-    const std::string path = ModulePath();
-    if (factory == nullptr || path != loadedPath) {
-        factory = nullptr;
-        loadedPath = path;
-        void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module != nullptr)
-            factory = reinterpret_cast<fw::print::MakePrinterFunction>(
-                dlsym(module, fw::print::kEntryPoint));
-        if (factory == nullptr) { // the person is told in German; this is for whoever installs
-            const char* reason =
-                path.empty() ? "der Ordner des Programms ist unbekannt" : dlerror();
-            std::fprintf(stderr, "Druckmodul nicht ladbar: %s\n",
-                         reason != nullptr ? reason : path.c_str());
-        }
-    }
-    return factory;
-}
-
-QWidget* DialogParent(TWindow* window) {
-    WindowElement* element = window != nullptr ? window->Element() : nullptr;
-    return element != nullptr && element->frame ? element->frame->window() : nullptr;
-}
-
-HWND HandleOf(TWindow* window) {
-    return window != nullptr ? window->HWindow : 0;
-}
-
-void Fail(TWindow* parent, const QString& text) {
-    fw::ShowMessage(HandleOf(parent), text.toStdString(), kCaption, true);
-}
-
-// The printer of `state`, loading the module if needed; nullptr (after a
-// message) when the module cannot be loaded.
-fw::print::Printer* PrinterOf(PrinterState& state, TWindow* parent) {
-    if (!state.printer)
-        if (const fw::print::MakePrinterFunction make = PrinterFactory())
-            state.printer.reset(make());
-    if (!state.printer)
-        Fail(parent, QStringLiteral("Der Druck ist fehlgeschlagen."));
-    return state.printer.get();
-}
-
-void FreeFramebuffer(void* fb) {
-    delete static_cast<Framebuffer*>(fb);
-}
-
-// Our words 0xFFBBGGRR as Qt's 0xFFRRGGBB, in place.
-void SwapRedAndBlue(Framebuffer& fb) {
-    std::uint32_t* word = fb.data();
-    for (std::size_t n = std::size_t(fb.width()) * std::size_t(fb.height()); n > 0; --n, ++word)
-        *word = (*word & 0xFF00FF00u) | ((*word & 0xFFu) << 16) | ((*word >> 16) & 0xFFu);
-}
-
 // Page `page` of `printout` painted into a framebuffer of its extent fitted
-// to `pageW` x `pageH` pixels, as a QImage::Format_RGB32 image that owns the
-// framebuffer (the format Qt's PDF writer takes without a copy).
-QImage RenderPage(TPrintout& printout, int page, int pageW, int pageH) {
+// to `pageW` x `pageH` pixels.
+std::unique_ptr<Framebuffer> RenderPage(TPrintout& printout, int page, int pageW, int pageH) {
     const TPoint extent = printout.PageExtent();
     Real scale = 1.0L;
     int imageW = pageW;
@@ -123,30 +37,25 @@ QImage RenderPage(TPrintout& printout, int page, int pageW, int pageH) {
                              std::int16_t(std::min<Real>(pageH / scale, 32767))};
     printout.PrintPage(dc, page, logicalPage);
     DeleteDC(dc);
-    SwapRedAndBlue(*fb);
-    Framebuffer* pixels = fb.release();
-    return QImage(reinterpret_cast<const uchar*>(pixels->data()), pixels->width(), pixels->height(),
-                  pixels->bytesPerLine(), QImage::Format_RGB32, FreeFramebuffer, pixels);
+    return fb;
 }
 
-// The module's view of a job printing `printout`.
-fw::print::Job JobOf(TWindow* parent, TPrintout& printout) {
-    fw::print::Job job;
-    job.name = fw::FromAnsi(printout.Title);
-    job.parent = DialogParent(parent);
+// The destination's view of a job printing `printout`.
+fw::PrintJob JobOf(TWindow* parent, TPrintout& printout) {
+    fw::PrintJob job;
+    job.utf8Name = Cp1252ToUtf8(printout.Title);
+    job.parent = parent;
     job.renderPage = [&printout](int page, int w, int h) {
         return RenderPage(printout, page, w, h);
     };
     job.hasNextPage = [&printout](int page) { return printout.HasNextPage(page); };
-    job.fail = [parent](const QString& text) { Fail(parent, text); };
+    job.fail = [parent](const std::string& text) {
+        fw::ShowMessage(parent != nullptr ? parent->HWindow : 0, text, kCaption, true);
+    };
     return job;
 }
 
 } // namespace
-
-void UsePrintModule(const std::string& file) {
-    gModuleOverride = file;
-}
 
 // --- TPrintout --------------------------------------------------------------------------
 
@@ -176,33 +85,28 @@ void TWindowPrintout::PrintPage(HDC DC, int /*Page*/, TPoint /*PageSize*/) {
 
 // --- TPrinter ---------------------------------------------------------------------------
 
-TPrinter::TPrinter() : state(std::make_unique<PrinterState>()) {}
+TPrinter::TPrinter() = default;
 
 TPrinter::~TPrinter() = default;
 
+fw::PrintDestination& TPrinter::Destination(std::unique_ptr<fw::PrintDestination>& chosen,
+                                            bool forSetup) {
+    if (!standard_)
+        standard_ = fw::CurrentBackend().MakePrintDestination();
+    if (const fw::PrintDestinationChooser& chooser = fw::CurrentPrintDestinationChooser())
+        chosen = chooser(*standard_, forSetup ? fw::PrintRequest::Setup : fw::PrintRequest::Print);
+    return chosen ? *chosen : *standard_;
+}
+
 void TPrinter::Setup(TWindow* AParent) {
-    const bool cancelled = fw::TakeCancelPrintDialog();
-    if (fw::print::Printer* printer = PrinterOf(*state, AParent))
-        printer->Setup(DialogParent(AParent), cancelled);
+    std::unique_ptr<fw::PrintDestination> chosen;
+    Destination(chosen, true).Setup(AParent);
 }
 
 bool TPrinter::Print(TWindow* AParent, TPrintout* Printout) {
     if (Printout == nullptr)
         return false;
-    std::string pdfPath;
-    OutputFile* into = nullptr;
-    const bool toPdf = fw::TakePrintTarget(pdfPath, into);
-    const bool cancelled = !toPdf && fw::TakeCancelPrintDialog();
-    fw::print::Printer* printer = PrinterOf(*state, AParent);
-    if (printer == nullptr) {
-        if (into != nullptr)
-            into->Discard();
-        return false;
-    }
-    const fw::print::Job job = JobOf(AParent, *Printout);
-    if (!toPdf)
-        return printer->Print(job, cancelled);
-    if (into != nullptr)
-        return printer->PrintToPdf(job, *into);
-    return printer->PrintToPdfFile(job, pdfPath);
+    std::unique_ptr<fw::PrintDestination> chosen;
+    fw::PrintDestination& destination = Destination(chosen, false);
+    return destination.Print(JobOf(AParent, *Printout));
 }

@@ -1,16 +1,12 @@
-// Resources by name (without regard to case), menu handles, and the menu bar
-// built from a menu template with the delivery of its commands.
+// Resources by name (without regard to case), menu handles, and the
+// delivery of a menu command: to the focused window first, then up the
+// chain of parents to the first window that binds it.
 #include "framework/resource.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QVariant>
 
 #include <vector>
 
-#include "framework/element.h"
+#include "framework/backend.h"
+#include "framework/window.h"
 
 namespace {
 
@@ -49,39 +45,6 @@ template <class T> void Register(std::vector<const T*>& list, const T& item) {
             return;
         }
     list.push_back(&item);
-}
-
-constexpr const char* kCommandProperty = "lumvexCommand";
-
-void AddItems(QMenu* menu, QMenuBar* bar, std::span<const TMenuItemTemplate> items);
-
-// One item: a separator, a pop-up with its own items, or a command.
-void AddItem(QMenu* menu, QMenuBar* bar, const TMenuItemTemplate& item) {
-    if (item.text == nullptr) {
-        menu != nullptr ? menu->addSeparator() : bar->addSeparator();
-        return;
-    }
-    const QString text = fw::FromAnsi(item.text);
-    if (!item.popup.empty()) {
-        QMenu* popup = menu != nullptr ? menu->addMenu(text) : bar->addMenu(text);
-        AddItems(popup, bar, item.popup);
-        return;
-    }
-    QAction* action = menu != nullptr ? menu->addAction(text) : bar->addAction(text);
-    action->setProperty(kCommandProperty, QVariant::fromValue<uint>(item.id));
-    const std::uint16_t id = item.id;
-    QPointer<QMenuBar> owner(bar);
-    QObject::connect(action, &QAction::triggered, action, [owner, id] {
-        if (!owner)
-            return;
-        if (TWindow* window = fw::WindowOfWidget(owner))
-            fw::DeliverMenuCommand(*window, id);
-    });
-}
-
-void AddItems(QMenu* menu, QMenuBar* bar, std::span<const TMenuItemTemplate> items) {
-    for (const auto& item : items)
-        AddItem(menu, bar, item);
 }
 
 } // namespace
@@ -123,29 +86,10 @@ const TMenuTemplate* MenuFromHandle(HMENU menu) {
 
 namespace fw {
 
-QMenuBar* BuildMenuBar(const TMenuTemplate& menu, QWidget* frame) {
-    auto* bar = new QMenuBar(frame);
-    // The menu stays in the window, also where the desktop offers a global one.
-    bar->setNativeMenuBar(false);
-    AddItems(nullptr, bar, menu.items);
-    return bar;
-}
-
-QAction* FindMenuAction(const WindowElement& element, std::uint16_t id) {
-    if (!element.menuBar)
-        return nullptr;
-    for (QAction* action : element.menuBar->findChildren<QAction*>()) {
-        const QVariant command = action->property(kCommandProperty);
-        if (command.isValid() && command.toUInt() == id)
-            return action;
-    }
-    return nullptr;
-}
-
 void DeliverMenuCommand(TWindow& menuOwner, std::uint16_t id) {
     // The focused window first, if it lies inside the menu's window.
     TWindow* start = &menuOwner;
-    if (TWindow* focused = WindowOfWidget(QApplication::focusWidget()))
+    if (TWindow* focused = CurrentBackend().FocusedWindow())
         for (TWindow* w = focused; w != nullptr; w = w->Parent)
             if (w == &menuOwner) {
                 start = focused;

@@ -52,3 +52,13 @@ const TDialogTemplate* FindDialogResource(const char* name);
 // in Attr.Menu gets it as its menu bar.
 HMENU LoadMenu(const char* name);
 const TMenuTemplate* MenuFromHandle(HMENU menu);
+
+class TWindow;
+
+namespace fw {
+
+// Delivers menu command `id` as a menu choice of `menuOwner`: to the focused
+// window inside it first, then up the chain of parents.
+void DeliverMenuCommand(TWindow& menuOwner, std::uint16_t id);
+
+} // namespace fw

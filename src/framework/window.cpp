@@ -3,11 +3,6 @@
 // window manager calls the program uses.
 #include "framework/window.h"
 
-#include <QApplication>
-#include <QMenuBar>
-#include <QWidget>
-#include <QWindow>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -124,9 +119,7 @@ bool TWindow::Create() {
         return false;
     element_ = std::move(element);
     HWindow = handle;
-    for (QWidget* widget : {element_->frame.data(), static_cast<QWidget*>(element_->client.data())})
-        if (widget != nullptr)
-            fw::TagWidget(widget, handle);
+    element_->native->SetHandle(handle);
     SetupWindow();
     if (!element_)
         return false;
@@ -172,9 +165,9 @@ bool TWindow::CanClose() {
 void TWindow::WMSize(TMessage& Msg) {
     if (!element_ || Msg.WParam != sizeNormal || !fw::InNormalState(*element_))
         return;
-    const QRect outer = element_->frame->geometry().marginsAdded(fw::SizingFrame(*element_));
-    Attr.W = std::int16_t(outer.width());
-    Attr.H = std::int16_t(outer.height());
+    const TPoint outer = element_->native->OuterSize();
+    Attr.W = outer.x;
+    Attr.H = outer.y;
 }
 
 void TWindow::WMMove(TMessage& /*Msg*/) {
@@ -183,7 +176,7 @@ void TWindow::WMMove(TMessage& /*Msg*/) {
 }
 
 void TWindow::WMPaint(TMessage& /*Msg*/) {
-    if (!element_ || !element_->client)
+    if (!element_ || !element_->HasClient())
         return;
     TPaintStruct ps;
     fw::BeginPaint(*element_, ps);
@@ -203,35 +196,16 @@ void TWindow::CMExit(TMessage& Msg) {
 }
 
 void TWindow::Show(std::int16_t ShowCmd) {
-    if (!element_ || !element_->frame)
+    if (!element_)
         return;
-    QWidget* frame = element_->frame;
-    const bool window = frame->isWindow();
     element_->showPending = false;
     if (ShowCmd != sw_Hide && element_->kind == WindowElement::Kind::Owned && Parent != nullptr &&
-        Parent->Element() != nullptr && Parent->Element()->frame &&
-        !Parent->Element()->frame->isVisible()) {
+        Parent->Element() != nullptr && !Parent->Element()->native->IsVisible()) {
         element_->showPending = true;
         element_->pendingShowCmd = ShowCmd;
         return;
     }
-    switch (ShowCmd) {
-    case sw_Hide:
-        frame->hide();
-        break;
-    case sw_ShowMinimized:
-        window ? frame->showMinimized() : frame->show();
-        break;
-    case sw_ShowMaximized:
-        window ? frame->showMaximized() : frame->show();
-        break;
-    case sw_ShowNormal:
-        window ? frame->showNormal() : frame->show();
-        break;
-    default:
-        frame->show();
-        break;
-    }
+    element_->native->Show(ShowCmd);
 }
 
 void TWindow::CloseWindow() {
@@ -321,7 +295,7 @@ void PaintNow(HWND window) {
 bool SetWindowPos(HWND window, HWND insertAfter, std::int16_t x, std::int16_t y, std::int16_t cx,
                   std::int16_t cy, std::uint16_t flags) {
     WindowElement* element = fw::ElementOf(window);
-    if (element == nullptr || !element->frame)
+    if (element == nullptr)
         return false;
     TWindowAttr& attr = element->owner.Attr;
     const bool move = !(flags & swp_NoMove);
@@ -334,10 +308,11 @@ bool SetWindowPos(HWND window, HWND insertAfter, std::int16_t x, std::int16_t y,
         attr.W = cx;
         attr.H = cy;
     }
-    fw::ApplyOuterGeometry(*element, move, size);
-    if (!(flags & swp_NoZOrder) && insertAfter == 0 && element->frame &&
-        element->frame->isVisible())
-        element->frame->raise();
+    element->native->ApplyOuterGeometry(move, size);
+    if ((element = fw::ElementOf(window)) == nullptr)
+        return true;
+    if (!(flags & swp_NoZOrder) && insertAfter == 0 && element->native->IsVisible())
+        element->native->Raise();
     return true;
 }
 
@@ -352,23 +327,23 @@ bool ShowWindow(HWND window, std::int16_t cmdShow) {
 
 bool IsWindowVisible(HWND window) {
     const WindowElement* element = fw::ElementOf(window);
-    return element != nullptr && element->frame && element->frame->isVisible();
+    return element != nullptr && element->native->IsVisible();
 }
 
 bool IsIconic(HWND window) {
     const WindowElement* element = fw::ElementOf(window);
-    return element != nullptr && element->frame && element->frame->isWindow() &&
-           (element->frame->windowState() & Qt::WindowMinimized);
+    return element != nullptr && element->kind != WindowElement::Kind::Child &&
+           element->kind != WindowElement::Kind::Control && element->native->State() == sizeIconic;
 }
 
 HDC GetDC(HWND window) {
     WindowElement* element = fw::ElementOf(window);
-    if (element == nullptr || !element->client)
+    if (element == nullptr || !element->HasClient())
         return 0;
     if (element->paintsOnDemand) {
         fw::RunPendingPaint(*element);
         element = fw::ElementOf(window);
-        if (element == nullptr || !element->client)
+        if (element == nullptr || !element->HasClient())
             return 0;
     }
     return fw::AcquireDC(*element);
@@ -401,7 +376,7 @@ Framebuffer* ClientFramebuffer(HWND window) {
         fw::RunPendingPaint(*element);
         element = fw::ElementOf(window);
     }
-    return element != nullptr && element->client ? &element->fb : nullptr;
+    return element != nullptr && element->HasClient() ? &element->fb : nullptr;
 }
 
 void SetWindowRecorder(HWND window, Recorder* recorder) {

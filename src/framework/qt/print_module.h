@@ -1,8 +1,8 @@
 // The half of printing that needs Qt's print support (the printer, its
 // dialogs, the page painter). It is built as a module of its own that the
-// framework loads on the first print or printer set-up, so that a start
-// maps no print library. Private to the framework: the module and the
-// framework are built together, from the same compiler and Qt.
+// Qt backend loads on the first print or printer set-up, so that a start
+// maps no print library. Private to the Qt backend: the module and the
+// backend are built together, from the same compiler and Qt.
 #pragma once
 
 #include <QImage>
@@ -36,13 +36,12 @@ struct Job {
 class Printer {
 public:
     virtual ~Printer() = default;
-    // The printer selection dialog (not shown when `cancelled`, as if the
-    // person cancelled it); the choice is kept for later jobs.
-    virtual void Setup(QWidget* parent, bool cancelled) = 0;
-    // The print dialog (not shown when `cancelled`), then the pages; a PDF
+    // The printer selection dialog; the choice is kept for later jobs.
+    virtual void Setup(QWidget* parent) = 0;
+    // The print dialog, then the pages; a PDF
     // file is written all-or-nothing. Returns whether the job was printed;
     // every failure has been reported through the job.
-    virtual bool Print(const Job& job, bool cancelled) = 0;
+    virtual bool Print(const Job& job) = 0;
     // No dialog: the pages go as a PDF into `file` (open), on the page
     // layout of the chosen printer when there is one, and `file` is
     // finished but not committed. Returns whether every byte is on its

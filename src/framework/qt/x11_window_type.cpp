@@ -1,4 +1,4 @@
-#include "framework/x11_window_type.h"
+#include "framework/qt/x11_window_type.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace fw {
+namespace fw::qt {
 
 namespace {
 
@@ -47,4 +47,4 @@ void MarkAsOwnedToolWindow(QWidget& frame) {
     xcb_flush(connection);
 }
 
-} // namespace fw
+} // namespace fw::qt

@@ -23,9 +23,9 @@
 #include <new>
 #include <string>
 
-#include "framework/output_device.h"
 #include "framework/output_file.h"
-#include "framework/print_module.h"
+#include "framework/qt/output_device.h"
+#include "framework/qt/print_module.h"
 
 namespace {
 
@@ -207,17 +207,15 @@ bool PrintPdfFile(const QPageLayout& layout, int resolution, const Job& job,
 // the print system takes a moment).
 class QtPrinter final : public fw::print::Printer {
 public:
-    void Setup(QWidget* parent, bool cancelled) override {
-        QPrinter& printer = Chosen();
-        if (!cancelled)
-            AskPrinter(printer, parent, QStringLiteral("Druckereinrichtung"), QStringLiteral("OK"));
+    void Setup(QWidget* parent) override {
+        AskPrinter(Chosen(), parent, QStringLiteral("Druckereinrichtung"), QStringLiteral("OK"));
     }
 
-    bool Print(const Job& job, bool cancelled) override {
+    bool Print(const Job& job) override {
         QPrinter& printer = Chosen();
         printer.setDocName(job.name);
         ProposeFileName(printer);
-        if (cancelled || !AskPrinter(printer, job.parent, QStringLiteral("Drucken"), QString()))
+        if (!AskPrinter(printer, job.parent, QStringLiteral("Drucken"), QString()))
             return false;
         if (printer.outputFormat() != QPrinter::PdfFormat)
             return PrintOnPrinter(printer, job);

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace fw {
+namespace fw::qt {
 
 // Marks the native window of `frame` (already created, not yet mapped) as a
 // tool bar that belongs to its owner: window managers give such a window a
@@ -12,4 +12,4 @@ namespace fw {
 // minimise and restore it with its owner. Does nothing off X11.
 void MarkAsOwnedToolWindow(QWidget& frame);
 
-} // namespace fw
+} // namespace fw::qt

@@ -1,0 +1,116 @@
+// The client area widget: it shows the window's framebuffer (running a
+// pending paint first), follows its own size, and turns the left mouse
+// button and mouse moves into the window's messages, sent to the capture
+// window while one is set.
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/qt/backing_store.h"
+#include "framework/qt/native.h"
+
+namespace fw::qt {
+
+namespace {
+
+// A mouse coordinate as the low 16 bits of its clamped signed value.
+std::uint16_t MouseCoordinate(qreal value) {
+    const qreal clamped = std::clamp<qreal>(std::floor(value), -32768, 32767);
+    return std::uint16_t(std::int16_t(clamped));
+}
+
+std::uint16_t KeyState(const QMouseEvent& ev) {
+    std::uint16_t state = 0;
+    if (ev.buttons() & Qt::LeftButton)
+        state |= mk_LButton;
+    if (ev.buttons() & Qt::RightButton)
+        state |= mk_RButton;
+    if (ev.buttons() & Qt::MiddleButton)
+        state |= mk_MButton;
+    if (ev.modifiers() & Qt::ShiftModifier)
+        state |= mk_Shift;
+    if (ev.modifiers() & Qt::ControlModifier)
+        state |= mk_Control;
+    return state;
+}
+
+void DispatchMouse(WindowElement& element, std::uint16_t message, const QMouseEvent& ev) {
+    WindowElement* target = &element;
+    QPointF position = ev.position();
+    if (const HWND capture = CaptureWindow(); capture != 0) {
+        WindowElement* captured = ElementOf(capture);
+        if (captured != nullptr && captured->HasClient() && captured != &element) {
+            target = captured;
+            position = Widgets(*captured).client->mapFromGlobal(ev.globalPosition());
+        }
+    }
+    if ((target = BeforeInput(*target)) == nullptr)
+        return;
+    TMessage msg;
+    msg.Receiver = target->owner.HWindow;
+    msg.Message = message;
+    msg.WParam = KeyState(ev);
+    msg.LParamLo = MouseCoordinate(position.x());
+    msg.LParamHi = MouseCoordinate(position.y());
+    target->owner.Dispatch(wm_First + message, msg);
+}
+
+} // namespace
+
+ClientView::ClientView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+}
+
+void ClientView::paintEvent(QPaintEvent* ev) {
+    if (!PaintForScreen(window))
+        return;
+    const Framebuffer& fb = ElementOf(window)->fb;
+    if (fb.width() == 0 || fb.height() == 0)
+        return;
+    QPainter painter(this);
+    if (CopyToBackingStore(painter, fb, ev->region()))
+        return;
+    // The framebuffer's words 0xFFBBGGRR are RGBX bytes: shown without a copy.
+    const QImage image(reinterpret_cast<const uchar*>(fb.data()), fb.width(), fb.height(),
+                       fb.bytesPerLine(), QImage::Format_RGBX8888);
+    const QRect area = ev->rect();
+    painter.drawImage(area.topLeft(), image, area);
+}
+
+void ClientView::resizeEvent(QResizeEvent*) {
+    if (WindowElement* element = ElementOf(window))
+        SyncClientSize(*element);
+}
+
+void ClientView::mousePressEvent(QMouseEvent* ev) {
+    if (ev->button() == Qt::LeftButton)
+        Mouse(wm_LButtonDown, *ev);
+}
+
+// A class without double-click style gets a second press.
+void ClientView::mouseDoubleClickEvent(QMouseEvent* ev) {
+    if (ev->button() == Qt::LeftButton)
+        Mouse(wm_LButtonDown, *ev);
+}
+
+void ClientView::mouseReleaseEvent(QMouseEvent* ev) {
+    if (ev->button() == Qt::LeftButton)
+        Mouse(wm_LButtonUp, *ev);
+}
+
+void ClientView::mouseMoveEvent(QMouseEvent* ev) {
+    Mouse(wm_MouseMove, *ev);
+}
+
+void ClientView::Mouse(std::uint16_t message, const QMouseEvent& ev) {
+    if (WindowElement* element = ElementOf(window))
+        DispatchMouse(*element, message, ev);
+}
+
+} // namespace fw::qt

@@ -1,0 +1,187 @@
+// The Qt side of window elements, private to the Qt backend and to whatever
+// drives the real widgets (the automation library, tests): the widgets of
+// each element, and the helpers that map between widgets and windows.
+#pragma once
+
+#include <QMargins>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/backend.h"
+#include "framework/dialog.h"
+#include "framework/element.h"
+#include "framework/printer.h"
+#include "framework/qt/qt_backend.h"
+
+class QAction;
+class QFont;
+class QMenuBar;
+
+namespace fw::qt {
+
+// The client area: shows the framebuffer and turns paint, size and mouse
+// events into the window's messages.
+class ClientView : public QWidget {
+public:
+    explicit ClientView(QWidget* parent);
+    HWND window = 0; // the window it belongs to (0 once that is gone)
+
+protected:
+    void paintEvent(QPaintEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+    void mousePressEvent(QMouseEvent* ev) override;
+    void mouseDoubleClickEvent(QMouseEvent* ev) override;
+    void mouseReleaseEvent(QMouseEvent* ev) override;
+    void mouseMoveEvent(QMouseEvent* ev) override;
+
+private:
+    void Mouse(std::uint16_t message, const QMouseEvent& ev);
+};
+
+// What the window manager knows of a window of its own: the frame around
+// frame->geometry() (screen pixels, known once it is framed), whether it has
+// been given a position, and a place asked for while it was minimised.
+struct FrameGeometry {
+    QMargins margins;
+    bool positionHintSent = false;
+    bool geometryPending = false;
+};
+
+// The widgets of one element: `frame` is what is shown, moved and sized;
+// `client` shows the framebuffer (null for controls and dialogs).
+class QtWindow : public NativeWindow {
+public:
+    explicit QtWindow(WindowElement& element) : element_(element) {}
+    // Hides the widgets, cuts them off from the window and lets Qt delete
+    // them once control has returned to the event loop.
+    ~QtWindow() override;
+
+    void SetHandle(HWND handle) override;
+    void Show(std::int16_t showCmd) override;
+    bool IsVisible() const override;
+    std::uint16_t State() const override;
+    TRect OuterRect() const override;
+    TPoint OuterSize() const override;
+    void ApplyOuterGeometry(bool move, bool size) override;
+    void Raise() override;
+    TPoint ClientSize() const override;
+    void UpdateClient(std::span<const TRect> rects) override;
+
+    WindowElement& Element() const { return element_; }
+
+    QPointer<QWidget> frame;
+    QPointer<ClientView> client;
+    QPointer<QMenuBar> menuBar;
+    FrameGeometry geometry;
+
+private:
+    WindowElement& element_;
+};
+
+// The widgets of an element (its native part is always a QtWindow here).
+QtWindow& Widgets(const WindowElement& element);
+// The widgets of the window with this handle, or null.
+QtWindow* WidgetsOf(HWND window);
+
+// A dialog: its QDialog and one widget per control of the dialog model.
+class QtDialog : public NativeDialog {
+public:
+    explicit QtDialog(WindowElement& element) : element_(element) {}
+    ~QtDialog() override;
+
+    void SetHandle(HWND handle) override;
+    void Show(std::int16_t showCmd) override;
+    bool IsVisible() const override;
+    std::uint16_t State() const override;
+    TRect OuterRect() const override;
+    TPoint OuterSize() const override;
+    void ApplyOuterGeometry(bool move, bool size) override;
+    void Raise() override;
+    TPoint ClientSize() const override { return {0, 0}; }
+    void UpdateClient(std::span<const TRect>) override {}
+
+    void RunModal() override;
+    void EndModal() override;
+    bool CanFocusControl(std::size_t index) const override;
+    std::ptrdiff_t FocusedControl() const override;
+    void FocusControl(std::size_t index, bool byKeyboard) override;
+    void ClickControl(std::size_t index) override;
+    void ShowChecked(std::size_t index, bool checked) override;
+
+    // The index of `widget` among the controls, or -1.
+    std::ptrdiff_t IndexOf(const QWidget* widget) const;
+
+    QPointer<QWidget> frame;                // the QDialog
+    std::vector<QPointer<QWidget>> widgets; // parallel to the element's controls
+    FrameGeometry geometry;
+
+private:
+    WindowElement& element_;
+};
+
+// The dialog widgets of a dialog element.
+QtDialog& DialogWidgets(const WindowElement& element);
+
+// The state, outer rectangle and geometry rules shared by windows and
+// dialogs, on the widget that is shown (`frame`) and its window frame.
+void ShowFrame(QWidget* frame, std::int16_t showCmd);
+std::uint16_t FrameState(const QWidget* frame);
+QRect OuterRect(const QWidget* frame, const QMargins& margins);
+// The frame that a window's outer size in Attr is measured with (see
+// NativeWindow::OuterSize).
+QMargins SizingFrame(const QWidget* frame, const FrameGeometry& geometry, const TWindow& window);
+TPoint OuterSize(const QWidget* frame, const FrameGeometry& geometry, const TWindow& window);
+// The window, or the window that owns it, is minimised.
+bool IsMinimisedWithOwner(const QWidget* frame);
+// Moves and sizes `frame` to the window's Attr (outer rectangle); a
+// fixed-size window gets a fixed size. A minimised window, or one minimised
+// with its owner, is placed when it comes back.
+void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& window, bool move,
+                        bool size);
+
+// Places menu bar and client area inside the frame, then follows the client
+// size (framebuffer, invalidation, wm_Size).
+void LayoutFrame(QtWindow& widgets);
+// Height of the menu bar at frame width `width` (0 without one).
+int MenuBarHeight(const QtWindow& widgets, int width);
+
+// A window of its own (top-level or owned) or a child client area.
+std::unique_ptr<NativeWindow> MakeWindow(WindowElement& element);
+std::unique_ptr<NativeWindow> MakeScrollBar(WindowElement& element, TScrollBar& bar);
+std::unique_ptr<NativeWindow> MakeButton(WindowElement& element, TButton& button);
+std::unique_ptr<NativeDialog> MakeDialog(WindowElement& element, const TDialogTemplate& dialog);
+
+// The window whose handle a widget carries, or null.
+TWindow* WindowOfWidget(const QWidget* widget);
+// Marks a widget as (part of) the window with this handle; 0 unmarks it.
+void TagWidget(QWidget* widget, HWND window);
+// The top-level widget of a window's element (owner of its dialogs), or null.
+QWidget* TopLevelWidget(TWindow* window);
+
+// Windows-1252 text as a Qt string.
+QString FromAnsi(const char* text);
+QString FromAnsi(const std::string& text);
+
+// Dialog units of a Qt font.
+DialogUnits DialogUnitsOf(const QFont& font);
+
+// A menu bar for the registered menu inside `frame`; its items deliver
+// their commands to the window the frame belongs to.
+QMenuBar* BuildMenuBar(const TMenuTemplate& menu, QWidget* frame);
+// The menu item with command `id` in the window's menu bar, or null.
+QAction* FindMenuAction(const QtWindow& widgets, std::uint16_t id);
+// The command id a menu item delivers (0 for pop-ups and separators).
+std::uint16_t MenuCommandOf(const QAction& action);
+
+// The print module is loaded from `file` instead of the one beside the
+// program; an empty name restores that one.
+void SetPrintModuleFile(const std::string& file);
+// The standard print destination: the print module's dialogs and printer.
+std::unique_ptr<PrintDestination> MakePrintDestination();
+
+} // namespace fw::qt

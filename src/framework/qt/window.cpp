@@ -1,0 +1,419 @@
+// The widgets of a plain window: a frame (a top-level or owned window with
+// an optional menu bar) and a client area that shows the window's
+// framebuffer, or a client area inside the parent's. The frame's geometry
+// follows the window's Attr (outer size, frame included); frame events
+// become the window's messages: size, move, state, close, and Enter for the
+// default push button.
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QRegion>
+#include <QTimer>
+#include <QVariant>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "framework/qt/native.h"
+#include "framework/qt/x11_window_type.h"
+#include "surface/codepage.h"
+
+namespace fw::qt {
+
+namespace {
+
+constexpr const char* kHandleProperty = "lumvexWindow";
+
+// Size of a top-level window whose Attr gives none.
+constexpr int kDefaultWidth = 400;
+constexpr int kDefaultHeight = 300;
+
+// A window of its own: frame, menu bar and client area. Closing asks the
+// window object; moves and state changes become messages.
+class FrameWidget : public QWidget {
+public:
+    FrameWidget(QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags) {}
+    HWND window = 0;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (QtWindow* widgets = WidgetsOf(window)) {
+            NoteMargins(*widgets);
+            LayoutFrame(*widgets);
+        }
+    }
+    void moveEvent(QMoveEvent*) override {
+        QtWindow* widgets = WidgetsOf(window);
+        if (widgets == nullptr)
+            return;
+        NoteMargins(*widgets);
+        TMessage msg;
+        msg.Receiver = window;
+        msg.Message = wm_Move;
+        const QPoint origin = widgets->client ? widgets->client->mapToGlobal(QPoint(0, 0))
+                                              : mapToGlobal(QPoint(0, 0));
+        msg.LParamLo = std::uint16_t(std::int16_t(origin.x()));
+        msg.LParamHi = std::uint16_t(std::int16_t(origin.y()));
+        widgets->Element().owner.Dispatch(wm_First + wm_Move, msg);
+    }
+    void showEvent(QShowEvent*) override {
+        QtWindow* widgets = WidgetsOf(window);
+        if (widgets == nullptr)
+            return;
+        NoteMargins(*widgets);
+        // Owned windows follow once this window's map request has gone out.
+        const HWND handle = window;
+        QTimer::singleShot(0, this, [handle] {
+            if (TWindow* owner = WindowFromHandle(handle))
+                ShowPendingOwnedWindows(*owner);
+        });
+    }
+    void changeEvent(QEvent* ev) override {
+        QWidget::changeEvent(ev);
+        if (ev->type() != QEvent::WindowStateChange)
+            return;
+        WindowElement* element = ElementOf(window);
+        if (element == nullptr)
+            return;
+        SyncClientSize(*element, true);
+        QtWindow* widgets = WidgetsOf(window);
+        if (isMinimized() || widgets == nullptr)
+            return;
+        // Back from minimised: the places asked for meanwhile, here and in
+        // the owned windows.
+        if (widgets->geometry.geometryPending)
+            widgets->ApplyOuterGeometry(true, true);
+        for (const auto& child : widgets->Element().owner.Children())
+            if (QtWindow* owned = WidgetsOf(child->HWindow);
+                owned != nullptr && owned->geometry.geometryPending)
+                owned->ApplyOuterGeometry(true, true);
+    }
+    void closeEvent(QCloseEvent* ev) override {
+        ev->ignore();
+        WindowElement* element = ElementOf(window);
+        if (element == nullptr)
+            return;
+        TMessage msg;
+        msg.Receiver = window;
+        msg.Message = wm_Close;
+        element->owner.Dispatch(wm_First + wm_Close, msg);
+    }
+    // Enter presses the window's default push button.
+    void keyPressEvent(QKeyEvent* ev) override {
+        WindowElement* element = ElementOf(window);
+        if (element != nullptr && (ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) &&
+            PressDefaultButton(element->owner))
+            return;
+        QWidget::keyPressEvent(ev);
+    }
+
+private:
+    // The frame's size is known only once the window manager has framed the
+    // window (_NET_FRAME_EXTENTS); a resizable window is then sized again so
+    // that its outer size is the one in Attr.
+    void NoteMargins(QtWindow& widgets) {
+        QWindow* handle = windowHandle();
+        if (handle == nullptr)
+            return;
+        const QMargins margins = handle->frameMargins();
+        if (margins == widgets.geometry.margins)
+            return;
+        widgets.geometry.margins = margins;
+        if (!IsFixedSize(widgets.Element().owner) && InNormalState(widgets.Element()))
+            widgets.ApplyOuterGeometry(false, true);
+    }
+};
+
+Qt::WindowFlags FlagsFor(const TWindow& window, bool owned) {
+    const std::uint32_t style = window.Attr.Style;
+    Qt::WindowFlags flags = owned ? Qt::Tool : Qt::Window;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & ws_SysMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & ws_MinimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (style & ws_MaximizeBox)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+QRect ToQRect(const TRect& r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+TRect ToTRect(const QRect& r) {
+    return {std::int16_t(r.left()), std::int16_t(r.top()), std::int16_t(r.left() + r.width()),
+            std::int16_t(r.top() + r.height())};
+}
+
+} // namespace
+
+// --- Frame rules shared with dialogs ------------------------------------------------
+
+void ShowFrame(QWidget* frame, std::int16_t showCmd) {
+    if (frame == nullptr)
+        return;
+    const bool window = frame->isWindow();
+    switch (showCmd) {
+    case sw_Hide:
+        frame->hide();
+        break;
+    case sw_ShowMinimized:
+        window ? frame->showMinimized() : frame->show();
+        break;
+    case sw_ShowMaximized:
+        window ? frame->showMaximized() : frame->show();
+        break;
+    case sw_ShowNormal:
+        window ? frame->showNormal() : frame->show();
+        break;
+    default:
+        frame->show();
+        break;
+    }
+}
+
+std::uint16_t FrameState(const QWidget* frame) {
+    const Qt::WindowStates state = frame ? frame->window()->windowState() : Qt::WindowNoState;
+    if (state & Qt::WindowMinimized)
+        return sizeIconic;
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return sizeFullScreen;
+    return sizeNormal;
+}
+
+QRect OuterRect(const QWidget* frame, const QMargins& margins) {
+    if (frame == nullptr)
+        return {};
+    if (!frame->isWindow())
+        return frame->geometry();
+    return frame->geometry().marginsAdded(margins);
+}
+
+QMargins SizingFrame(const QWidget* frame, const FrameGeometry& geometry, const TWindow& window) {
+    // The classic platform's caption and thin fixed border.
+    static const QMargins kClassicFixedFrame(1, 20, 1, 1);
+    if (frame == nullptr || !frame->isWindow())
+        return {};
+    return IsFixedSize(window) ? kClassicFixedFrame : geometry.margins;
+}
+
+TPoint OuterSize(const QWidget* frame, const FrameGeometry& geometry, const TWindow& window) {
+    if (frame == nullptr)
+        return {0, 0};
+    const QRect outer = frame->geometry().marginsAdded(SizingFrame(frame, geometry, window));
+    return {std::int16_t(outer.width()), std::int16_t(outer.height())};
+}
+
+bool IsMinimisedWithOwner(const QWidget* frame) {
+    for (const QWidget* w = frame; w != nullptr;
+         w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr)
+        if (w->isWindow() && w->isMinimized())
+            return true;
+    return false;
+}
+
+void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& window, bool move,
+                        bool size) {
+    if (frame == nullptr)
+        return;
+    const TWindowAttr& attr = window.Attr;
+    if (!frame->isWindow()) {
+        const QRect r(move ? attr.X : frame->x(), move ? attr.Y : frame->y(),
+                      size ? std::max<int>(attr.W, 0) : frame->width(),
+                      size ? std::max<int>(attr.H, 0) : frame->height());
+        frame->setGeometry(r);
+        return;
+    }
+    // A minimised window, or one minimised with its owner, is placed when it
+    // comes back: a window manager may restore a window that is configured
+    // while it is minimised.
+    if (IsMinimisedWithOwner(frame)) {
+        geometry.geometryPending = true;
+        return;
+    }
+    geometry.geometryPending = false;
+    if (move) {
+        const QPoint target(attr.X, attr.Y);
+        // Also where Qt's widget already stands there (its default is 0, 0):
+        // only an explicit position sends the window manager a position hint,
+        // and the frame, not the client area, goes to that point.
+        if (!geometry.positionHintSent || OuterRect(frame, geometry.margins).topLeft() != target) {
+            frame->move(target);
+            if (QWindow* handle = frame->windowHandle())
+                handle->setFramePosition(target);
+            geometry.positionHintSent = true;
+        }
+    }
+    if (size) {
+        const QMargins m = SizingFrame(frame, geometry, window);
+        const int w = attr.W > 0 ? std::max(attr.W - m.left() - m.right(), 1) : kDefaultWidth;
+        const int h = attr.H > 0 ? std::max(attr.H - m.top() - m.bottom(), 1) : kDefaultHeight;
+        if (IsFixedSize(window))
+            frame->setFixedSize(w, h);
+        else
+            frame->resize(w, h);
+    }
+}
+
+// --- QtWindow -----------------------------------------------------------------------
+
+QtWindow::~QtWindow() {
+    for (QWidget* widget : {frame.data(), static_cast<QWidget*>(client.data())})
+        if (widget != nullptr)
+            TagWidget(widget, 0);
+    if (frame) {
+        frame->hide();
+        frame->deleteLater();
+    }
+}
+
+void QtWindow::SetHandle(HWND handle) {
+    for (QWidget* widget : {frame.data(), static_cast<QWidget*>(client.data())})
+        if (widget != nullptr)
+            TagWidget(widget, handle);
+}
+
+void QtWindow::Show(std::int16_t showCmd) {
+    ShowFrame(frame, showCmd);
+}
+
+bool QtWindow::IsVisible() const {
+    return frame && frame->isVisible();
+}
+
+std::uint16_t QtWindow::State() const {
+    return FrameState(frame);
+}
+
+TRect QtWindow::OuterRect() const {
+    return ToTRect(qt::OuterRect(frame, geometry.margins));
+}
+
+TPoint QtWindow::OuterSize() const {
+    return qt::OuterSize(frame, geometry, element_.owner);
+}
+
+void QtWindow::ApplyOuterGeometry(bool move, bool size) {
+    ApplyFrameGeometry(frame, geometry, element_.owner, move, size);
+    if (frame)
+        LayoutFrame(*this);
+}
+
+void QtWindow::Raise() {
+    if (frame)
+        frame->raise();
+}
+
+TPoint QtWindow::ClientSize() const {
+    if (!client)
+        return {0, 0};
+    return {std::int16_t(client->width()), std::int16_t(client->height())};
+}
+
+void QtWindow::UpdateClient(std::span<const TRect> rects) {
+    if (!client || !client->isVisible() || rects.empty())
+        return;
+    if (rects.size() == 1) {
+        client->update(ToQRect(rects[0]));
+        return;
+    }
+    QRegion region;
+    for (const TRect& r : rects)
+        region += ToQRect(r);
+    client->update(region);
+}
+
+QtWindow& Widgets(const WindowElement& element) {
+    return static_cast<QtWindow&>(*element.native);
+}
+
+QtWindow* WidgetsOf(HWND window) {
+    WindowElement* element = ElementOf(window);
+    return element != nullptr && element->kind != WindowElement::Kind::Dialog ? &Widgets(*element)
+                                                                              : nullptr;
+}
+
+int MenuBarHeight(const QtWindow& widgets, int width) {
+    if (!widgets.menuBar)
+        return 0;
+    const int h = widgets.menuBar->heightForWidth(width);
+    return h >= 0 ? h : widgets.menuBar->sizeHint().height();
+}
+
+void LayoutFrame(QtWindow& widgets) {
+    if (!widgets.frame || !widgets.client || widgets.frame == widgets.client)
+        return;
+    const int w = widgets.frame->width();
+    const int h = widgets.frame->height();
+    const int mh = MenuBarHeight(widgets, w);
+    if (widgets.menuBar)
+        widgets.menuBar->setGeometry(0, 0, w, mh);
+    widgets.client->setGeometry(0, mh, w, std::max(h - mh, 0));
+    SyncClientSize(widgets.Element());
+}
+
+std::unique_ptr<NativeWindow> MakeWindow(WindowElement& element) {
+    TWindow& window = element.owner;
+    auto widgets = std::make_unique<QtWindow>(element);
+    WindowElement* parentElement = window.Parent != nullptr ? window.Parent->Element() : nullptr;
+    if (element.kind == WindowElement::Kind::Child) {
+        auto* view = new ClientView(Widgets(*parentElement).client);
+        widgets->frame = view;
+        widgets->client = view;
+        return widgets;
+    }
+    QWidget* owner =
+        element.kind == WindowElement::Kind::Owned ? TopLevelWidget(window.Parent) : nullptr;
+    auto* frame = new FrameWidget(owner, FlagsFor(window, owner != nullptr));
+    frame->setWindowTitle(FromAnsi(window.Attr.Title));
+    widgets->frame = frame;
+    if (const TMenuTemplate* menu = MenuFromHandle(window.Attr.Menu); menu != nullptr)
+        widgets->menuBar = BuildMenuBar(*menu, frame);
+    widgets->client = new ClientView(frame);
+    frame->winId(); // the native window now, so that the frame's margins are known
+    if (owner != nullptr && IsFixedSize(window))
+        MarkAsOwnedToolWindow(*frame);
+    if (QWindow* handle = frame->windowHandle())
+        widgets->geometry.margins = handle->frameMargins();
+    return widgets;
+}
+
+// --- Helpers --------------------------------------------------------------------------
+
+void TagWidget(QWidget* widget, HWND window) {
+    widget->setProperty(kHandleProperty,
+                        window != 0 ? QVariant::fromValue<uint>(window) : QVariant());
+    if (auto* view = dynamic_cast<ClientView*>(widget))
+        view->window = window;
+    if (auto* frame = dynamic_cast<FrameWidget*>(widget))
+        frame->window = window;
+}
+
+TWindow* WindowOfWidget(const QWidget* widget) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        const QVariant handle = w->property(kHandleProperty);
+        if (handle.isValid())
+            return WindowFromHandle(HWND(handle.toUInt()));
+    }
+    return nullptr;
+}
+
+QWidget* TopLevelWidget(TWindow* window) {
+    WindowElement* element = window != nullptr ? window->Element() : nullptr;
+    if (element == nullptr)
+        return nullptr;
+    QWidget* frame = element->kind == WindowElement::Kind::Dialog ? DialogWidgets(*element).frame
+                                                                  : Widgets(*element).frame;
+    return frame != nullptr ? frame->window() : nullptr;
+}
+
+QString FromAnsi(const char* text) {
+    return QString::fromStdString(Cp1252ToUtf8(text != nullptr ? text : ""));
+}
+
+QString FromAnsi(const std::string& text) {
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+} // namespace fw::qt
