@@ -990,6 +990,15 @@ TEST_F(Dialogs, TabVisitsTabStopsAndGroupsArrowsStayInTheGroup) {
         EXPECT_EQ(Checked(d, kRadios), (std::vector<std::int16_t>{11, 21, 31}));
         DialogKey(d, DialogKeyCode::Up);
         EXPECT_EQ(DialogFocusItem(d), 22);
+
+        // In a group of three, Up goes back: from "eins" round to "drei".
+        DialogKey(d, DialogKeyCode::BackTab);
+        EXPECT_EQ(DialogFocusItem(d), 11);
+        DialogKey(d, DialogKeyCode::Up);
+        EXPECT_EQ(DialogFocusItem(d), 13);
+        DialogKey(d, DialogKeyCode::Left);
+        EXPECT_EQ(DialogFocusItem(d), 12);
+        EXPECT_EQ(Checked(d, kRadios), (std::vector<std::int16_t>{12, 22, 31}));
         ClickDlgItem(d, id_Cancel);
     });
 }
