@@ -1,6 +1,6 @@
 // Window objects. A TWindow is the program's object for one window; its
-// element (the on-screen window, a Qt widget) exists from Create() until the
-// object is destroyed. The element's client area shows the window's
+// element (the on-screen window, made by the backend) exists from Create()
+// until the object is destroyed. The element's client area shows the window's
 // framebuffer; a paint erases it in the class background colour and runs
 // Paint() with a fresh device context in its default state.
 #pragma once
@@ -77,7 +77,7 @@ struct TPaintStruct {
     TRect rcPaint{};
 };
 
-struct WindowElement; // the Qt side of a window; private to the framework
+struct WindowElement; // the framework's side of a window (element.h); private to it
 
 class TWindow {
 public:
@@ -198,11 +198,11 @@ void ReleaseCapture();
 Framebuffer* ClientFramebuffer(HWND window);
 
 // For a program that reads a window's pixels but never shows them (the
-// render tool): with `on`, UpdateWindow and Qt's paint events leave the
+// render tool): with `on`, UpdateWindow and the backend's paints leave the
 // window's pending paint pending until its pixels are needed (a mouse
 // message to it, GetDC on it, its ClientFramebuffer, PaintNow), so
 // invalidations in between end in one
-// paint of the final state, and none of its pixels are handed to Qt. Only
+// paint of the final state, and none of its pixels are handed to the backend. Only
 // for a window whose paint changes nothing but its pixels.
 void SetPaintsOnDemand(HWND window, bool on);
 // Runs the window's pending paint now, if it has one.

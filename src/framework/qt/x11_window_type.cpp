@@ -1,3 +1,5 @@
+// The X11 window type of an owned tool window, set through xcb on the
+// native window before it is mapped (Qt has no call for it).
 #include "framework/qt/x11_window_type.h"
 
 #include <QGuiApplication>
