@@ -135,8 +135,6 @@ void EndPaint(WindowElement& element, TPaintStruct& ps);
 void ShowPixels(WindowElement& element, const TRect& rect);
 // Hands the pixels of every rectangle in `dirty` to the screen.
 void ShowPixels(WindowElement& element, const Framebuffer::DirtyRects& dirty);
-// Hands the pixels in each of the rectangles to the screen.
-void ShowPixels(WindowElement& element, const Framebuffer::DirtyRects& dirty);
 
 // A device context on the client framebuffer in the default state, and its
 // release (the changed pixels go to the screen).
