@@ -16,9 +16,6 @@
 #include "framework/resource.h"
 #include "framework/window.h"
 
-bool operator==(const TRect& a, const TRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 bool operator==(const TPoint& a, const TPoint& b) {
     return a.x == b.x && a.y == b.y;
 }

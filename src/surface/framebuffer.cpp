@@ -67,23 +67,13 @@ long long Area(const TRect& r) {
     return (long long)(r.right - r.left) * (r.bottom - r.top);
 }
 
-TRect Union(const TRect& a, const TRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
-bool Contains(const TRect& outer, const TRect& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
-}
-
 } // namespace
 
 TRect Framebuffer::takeDirty() {
     const DirtyRects dirty = takeDirtyRects();
     TRect box{0, 0, 0, 0};
     for (int i = 0; i < dirty.count; ++i)
-        box = i == 0 ? dirty.rects[0] : Union(box, dirty.rects[i]);
+        box = box.united(dirty.rects[i]);
     return box;
 }
 
@@ -94,19 +84,18 @@ Framebuffer::DirtyRects Framebuffer::takeDirtyRects() {
 }
 
 void Framebuffer::markDirty(int left, int top, int right, int bottom) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, width_);
-    bottom = std::min(bottom, height_);
-    if (left >= right || top >= bottom)
+    const surface::Rect<int> inside =
+        surface::Rect<int>{left, top, right, bottom}.clippedTo({0, 0, width_, height_});
+    if (inside.empty())
         return;
-    TRect added{std::int16_t(left), std::int16_t(top), std::int16_t(right), std::int16_t(bottom)};
+    const TRect added{std::int16_t(inside.left), std::int16_t(inside.top),
+                      std::int16_t(inside.right), std::int16_t(inside.bottom)};
     // Slots inside the new rectangle go; a slot holding it already covers it.
     int kept = 0;
     for (int i = 0; i < dirty_.count; ++i) {
-        if (Contains(dirty_.rects[i], added))
+        if (dirty_.rects[i].contains(added))
             return;
-        if (!Contains(added, dirty_.rects[i]))
+        if (!added.contains(dirty_.rects[i]))
             dirty_.rects[kept++] = dirty_.rects[i];
     }
     dirty_.count = kept;
@@ -117,11 +106,11 @@ void Framebuffer::markDirty(int left, int top, int right, int bottom) {
     int best = 0;
     long long bestGrowth = -1;
     for (int i = 0; i < kept; ++i) {
-        const long long growth = Area(Union(dirty_.rects[i], added)) - Area(dirty_.rects[i]);
+        const long long growth = Area(dirty_.rects[i].united(added)) - Area(dirty_.rects[i]);
         if (bestGrowth < 0 || growth < bestGrowth) {
             best = i;
             bestGrowth = growth;
         }
     }
-    dirty_.rects[best] = Union(dirty_.rects[best], added);
+    dirty_.rects[best] = dirty_.rects[best].united(added);
 }

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "surface/rect.h"
+
 // Colour with red in the lowest byte, then green, then blue; top byte 0.
 constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
@@ -33,12 +35,8 @@ struct TPoint {
     std::int16_t y;
 };
 
-struct TRect {
-    std::int16_t left;
-    std::int16_t top;
-    std::int16_t right;
-    std::int16_t bottom;
-};
+// Columns [left, right) and rows [top, bottom) in logical units.
+using TRect = surface::Rect<std::int16_t>;
 
 constexpr std::int16_t ps_Solid = 0;
 constexpr std::int16_t r2_NotXORPen = 10;

@@ -1,12 +1,14 @@
 // The software rasteriser behind every drawing call: one-pixel lines, wide
-// strokes and boxes in device pixels, clipped to the framebuffer. Internal to
-// the surface layer.
+// strokes and boxes in device pixels, clipped to the framebuffer. The
+// surface's drawing calls use it, and the framework erases with fillBox.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "surface/gdi.h"
+#include "surface/rect.h"
 
 class Framebuffer;
 
@@ -78,16 +80,15 @@ public:
     }
 
 private:
-    // Columns [left, right) of rows [top, bottom).
-    struct PixelBox {
-        std::int64_t left, top, right, bottom;
-        bool empty() const { return left >= right || top >= bottom; }
-    };
+    using PixelBox = Rect<std::int64_t>;
     // The box cut to the buffer (empty if nothing of it lies inside).
     PixelBox clipped(std::int64_t left, std::int64_t top, std::int64_t right,
-                     std::int64_t bottom) const;
-    void touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
-    void fillSpan(int y, int x0, int x1, Ink ink);
+                     std::int64_t bottom) const {
+        return PixelBox{left, top, right, bottom}.clippedTo({0, 0, width_, height_});
+    }
+    // Widens the box of everything drawn by `box` (not empty). Defined
+    // here, as every drawing call of the rasteriser's files ends with it.
+    void touch(const PixelBox& box) { dirty_.include(box); }
     // thinLine of a step of one pixel whose start lies inside the buffer.
     void thinStep(DevicePoint from, DevicePoint to, bool xMajor, Ink ink);
 
@@ -95,7 +96,7 @@ private:
     std::uint32_t* pixels_;
     int width_;
     int height_;
-    std::int64_t dirtyLeft_, dirtyTop_, dirtyRight_, dirtyBottom_;
+    PixelBox dirty_ = PixelBox::none();
 };
 
 } // namespace surface
