@@ -218,8 +218,8 @@ TEST(KoordinatensystemMapping, HalvesRoundToTheEvenNeighbour) {
 TEST(KoordinatensystemMapping, PixelRoundingIsNearbyintEverywhereInRange) {
     for (Real u = -32766; u <= 32766; u += 0.125L)
         for (Real v : {u, std::nextafter(u, -1e9L), std::nextafter(u, 1e9L)}) {
-            const Real clamped = std::clamp(v, -kMappedLimit, kMappedLimit);
-            ASSERT_EQ(ToPixel(v), static_cast<std::int16_t>(std::nearbyint(clamped)))
+            const Real clamped = std::clamp(v, -kBildgrenze, kBildgrenze);
+            ASSERT_EQ(Bildpunkt(v), static_cast<std::int16_t>(std::nearbyint(clamped)))
                 << "u = " << double(v);
         }
 }
@@ -229,13 +229,13 @@ TEST(KoordinatensystemMapping, PixelRoundingIsNearbyintEverywhereInRange) {
 TEST(KoordinatensystemMapping, PositionsAtAndBeyondThe32BitRangeClamp) {
     const Real two31 = 2147483648.0L;
     for (const Real u : {two31 - 0.5L, two31 - 1, two31, two31 + 0.5L, 4 * two31, 1e19L})
-        EXPECT_EQ(ToPixel(u), 32766) << "u = " << double(u);
+        EXPECT_EQ(Bildpunkt(u), 32766) << "u = " << double(u);
     for (const Real u : {-two31 - 0.5L, -two31 + 1, -two31, -two31 - 1, -4 * two31, -1e19L})
-        EXPECT_EQ(ToPixel(u), -32766) << "u = " << double(u);
-    EXPECT_EQ(ToPixel(32766.5L), 32766);
-    EXPECT_EQ(ToPixel(-32766.5L), -32766);
-    EXPECT_EQ(ToPixel(32767.5L), 32766);
-    EXPECT_EQ(ToPixel(-32767.5L), -32766);
+        EXPECT_EQ(Bildpunkt(u), -32766) << "u = " << double(u);
+    EXPECT_EQ(Bildpunkt(32766.5L), 32766);
+    EXPECT_EQ(Bildpunkt(-32766.5L), -32766);
+    EXPECT_EQ(Bildpunkt(32767.5L), 32766);
+    EXPECT_EQ(Bildpunkt(-32767.5L), -32766);
 }
 
 TEST(KoordinatensystemMapping, FarValuesClampTo32766AndNeverReach32767) {
@@ -585,11 +585,11 @@ TEST(ScaleNumber, FixedPointPaddedToThreeCharacters) {
                           {inf, 0, "###"},
                           {nan, 1, "###"}}) {
         struct Guarded {
-            char wert[kWertLength + 1];
+            char wert[kWertlaenge + 1];
             char guard[8];
         } out;
         std::memset(&out, 'X', sizeof out);
-        FormatScaleNumber(c.v, c.decimals, out.wert);
+        Skalenzahl_schreiben(c.v, c.decimals, out.wert);
         EXPECT_STREQ(out.wert, c.text);
         EXPECT_EQ(std::string(out.guard, sizeof out.guard), "XXXXXXXX") << c.text;
     }

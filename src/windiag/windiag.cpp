@@ -20,16 +20,16 @@ constexpr int kA = 4;
 constexpr int kB = 2;
 
 // Font size of the diagram on the design surface of 640 x 480 pixels.
-constexpr Real kFontHeight = 17.0L;
-constexpr Real kFontWidth = 8.0L;
-constexpr Real kDesignHeight = 480.0L;
-constexpr Real kDesignWidth = 640.0L;
+constexpr Real kSchrifthoehe = 17.0L;
+constexpr Real kSchriftbreite = 8.0L;
+constexpr Real kEntwurfshoehe = 480.0L;
+constexpr Real kEntwurfsbreite = 640.0L;
 
-const char kFontFace[] = "TimesNewRomanPs";
+const char kSchriftart[] = "TimesNewRomanPs";
 
 // A derived drawing position saturated to the 16-bit coordinate range, so
 // offsets from a clamped position never flip to the other side.
-std::int16_t Coord(int v) {
+std::int16_t Gesaettigt(int v) {
     if (v > INT16_MAX)
         return INT16_MAX;
     if (v < INT16_MIN)
@@ -39,20 +39,20 @@ std::int16_t Coord(int v) {
 
 // Pixels available inside the margins between two corners; a rectangle
 // smaller than both margins together has no extent (0), never a negative one.
-Real Extent(std::uint16_t lower, std::uint16_t upper, std::uint16_t margin) {
+Real Ausdehnung(std::uint16_t lower, std::uint16_t upper, std::uint16_t margin) {
     const int extent = int(upper) - int(lower) - 2 * int(margin);
     return extent > 0 ? extent : 0;
 }
 
 // Pixels per world unit; an empty world range gives 0 instead of a division
 // by zero.
-Real Scale(Real extent, Real span) {
+Real Massstab(Real extent, Real span) {
     return span != 0 ? extent / span : 0;
 }
 
 // The low 16 bits of an integral real, taken as a signed number; 0 when it
 // is not finite.
-std::int16_t LowWord(Real integral) {
+std::int16_t Untere_16_Bit(Real integral) {
     if (!real::isfinite(integral))
         return 0;
     Real m = real::fmod(integral, 65536.0L);
@@ -63,22 +63,22 @@ std::int16_t LowWord(Real integral) {
 
 // Ticks between the crossing and the upper range end: every multiple of the
 // step lying at least half a step inside the end.
-std::int16_t TicksUp(Real upper, Real step) {
-    return LowWord(real::trunc(upper / step - 0.5L));
+std::int16_t Striche_oben(Real upper, Real step) {
+    return Untere_16_Bit(real::trunc(upper / step - 0.5L));
 }
 
 // Ticks between the crossing and the lower range end, likewise.
-std::int16_t TicksDown(Real lower, Real step) {
-    return LowWord(-real::trunc(lower / step + 0.5L));
+std::int16_t Striche_unten(Real lower, Real step) {
+    return Untere_16_Bit(-real::trunc(lower / step + 0.5L));
 }
 
 // Font size from a surface size: rounded to nearest, halves to even.
-std::int16_t FontSize(Real design, std::uint16_t actual, Real designActual) {
+std::int16_t Schriftgroesse(Real design, std::uint16_t actual, Real designActual) {
     return static_cast<std::int16_t>(real::nearbyint(design * actual / designActual));
 }
 
 // Length of a text for the drawing calls; a null text counts as empty.
-std::int16_t TextLength(const char* text) {
+std::int16_t Textlaenge(const char* text) {
     if (text == nullptr)
         return 0;
     const std::size_t length = std::strlen(text);
@@ -86,16 +86,16 @@ std::int16_t TextLength(const char* text) {
 }
 
 // v halved downwards, also for negative values.
-int HalfDown(int v) {
+int Haelfte_abgerundet(int v) {
     return v >> 1;
 }
 
 } // namespace
 
-void FormatScaleNumber(Real v, int decimals, char (&wert)[kWertLength + 1]) {
-    char digits[kWertLength];
+void Skalenzahl_schreiben(Real v, int decimals, char (&wert)[kWertlaenge + 1]) {
+    char digits[kWertlaenge];
     const auto [end, error] = real::isfinite(v)
-                                  ? real::to_chars_fixed(digits, digits + kWertLength, v, decimals)
+                                  ? real::to_chars_fixed(digits, digits + kWertlaenge, v, decimals)
                                   : std::to_chars_result{digits, std::errc::value_too_large};
     if (error != std::errc{}) {
         std::strcpy(wert, "###");
@@ -141,9 +141,9 @@ void Koordinatensystem::Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t
     Zusatzinfo_y_ = Zusinfo_y;
 
     Font_.reset();
-    Font_.reset(CreateFont(FontSize(kFontHeight, Eckey2_, kDesignHeight),
-                           FontSize(kFontWidth, Eckex2_, kDesignWidth), 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                           Proof_Quality, 0, kFontFace));
+    Font_.reset(CreateFont(Schriftgroesse(kSchrifthoehe, Eckey2_, kEntwurfshoehe),
+                           Schriftgroesse(kSchriftbreite, Eckex2_, kEntwurfsbreite), 0, 0, 0, 0, 0,
+                           0, 0, 0, 0, Proof_Quality, 0, kSchriftart));
 
     WinDc_ = FensterNr;
     const ScopedSelect fontSelection(WinDc_, Font_.get());
@@ -154,8 +154,8 @@ void Koordinatensystem::Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t
     Spitze_l_ = kSpitzeL;
     Spitze_b_ = kSpitzeB;
 
-    HorizontalFaktor_ = Scale(Extent(Eckex1_, Eckex2_, Rand_x_), xoGrenze_ - xuGrenze_);
-    VertikalFaktor_ = Scale(Extent(Eckey1_, Eckey2_, Rand_y_), yoGrenze_ - yuGrenze_);
+    HorizontalFaktor_ = Massstab(Ausdehnung(Eckex1_, Eckex2_, Rand_x_), xoGrenze_ - xuGrenze_);
+    VertikalFaktor_ = Massstab(Ausdehnung(Eckey1_, Eckey2_, Rand_y_), yoGrenze_ - yuGrenze_);
     HorizontalOffset_ = Rand_x_ - xuGrenze_ * HorizontalFaktor_;
     VertikalOffset_ = Rand_y_ + yoGrenze_ * VertikalFaktor_;
 
@@ -183,30 +183,30 @@ void Koordinatensystem::Achsen() {
     const ScopedSelect penSelection(WinDc_, KoordPen_.get());
     OldPen_ = penSelection.previous();
 
-    MoveTo(WinDc_, Coord(xu), Coord(y0));
-    LineTo(WinDc_, Coord(xo), Coord(y0));
-    LineTo(WinDc_, Coord(xo - l), Coord(y0 - b));
-    MoveTo(WinDc_, Coord(xo), Coord(y0));
-    LineTo(WinDc_, Coord(xo - l), Coord(y0 + b));
+    MoveTo(WinDc_, Gesaettigt(xu), Gesaettigt(y0));
+    LineTo(WinDc_, Gesaettigt(xo), Gesaettigt(y0));
+    LineTo(WinDc_, Gesaettigt(xo - l), Gesaettigt(y0 - b));
+    MoveTo(WinDc_, Gesaettigt(xo), Gesaettigt(y0));
+    LineTo(WinDc_, Gesaettigt(xo - l), Gesaettigt(y0 + b));
 
-    MoveTo(WinDc_, Coord(x0), Coord(yu));
-    LineTo(WinDc_, Coord(x0), Coord(yo));
-    LineTo(WinDc_, Coord(x0 - b), Coord(yo + l));
-    MoveTo(WinDc_, Coord(x0), Coord(yo));
-    LineTo(WinDc_, Coord(x0 + b), Coord(yo + l));
+    MoveTo(WinDc_, Gesaettigt(x0), Gesaettigt(yu));
+    LineTo(WinDc_, Gesaettigt(x0), Gesaettigt(yo));
+    LineTo(WinDc_, Gesaettigt(x0 - b), Gesaettigt(yo + l));
+    MoveTo(WinDc_, Gesaettigt(x0), Gesaettigt(yo));
+    LineTo(WinDc_, Gesaettigt(x0 + b), Gesaettigt(yo + l));
 }
 
 void Koordinatensystem::Beschriften() {
-    const std::int16_t above = TicksUp(yoGrenze_, y_SkalAbst_);
+    const std::int16_t above = Striche_oben(yoGrenze_, y_SkalAbst_);
     for (int i = 1; i <= above; ++i)
         y_Werte(static_cast<std::int16_t>(i));
-    const std::int16_t below = TicksDown(yuGrenze_, y_SkalAbst_);
+    const std::int16_t below = Striche_unten(yuGrenze_, y_SkalAbst_);
     for (int i = 1; i <= below; ++i)
         y_Werte(static_cast<std::int16_t>(-i));
-    const std::int16_t right = TicksUp(xoGrenze_, x_SkalAbst_);
+    const std::int16_t right = Striche_oben(xoGrenze_, x_SkalAbst_);
     for (int i = 1; i <= right; ++i)
         x_Werte(static_cast<std::int16_t>(i));
-    const std::int16_t left = TicksDown(xuGrenze_, x_SkalAbst_);
+    const std::int16_t left = Striche_unten(xuGrenze_, x_SkalAbst_);
     for (int i = 1; i <= left; ++i)
         x_Werte(static_cast<std::int16_t>(-i));
 
@@ -215,48 +215,48 @@ void Koordinatensystem::Beschriften() {
 
     // Centred in the surface's width; a text wider than the surface stays
     // centred and overhangs both sides.
-    const int widthX = TextWidth(Zusatzinfo_x_);
-    DrawText(HalfDown(int(Eckex2_) - widthX), yBild(yuGrenze_) + 3, Zusatzinfo_x_);
-    DrawText(x0 + kA, 4, Zusatzinfo_y_);
-    DrawText(xBild(xoGrenze_) - 5 * kA, y0 + kA, x_Achsenbeschriftung_);
-    DrawText(x0 - 4 * kA, yBild(yoGrenze_) - 3 * kA, y_Achsenbeschriftung_);
+    const int widthX = Textbreite(Zusatzinfo_x_);
+    Text_ausgeben(Haelfte_abgerundet(int(Eckex2_) - widthX), yBild(yuGrenze_) + 3, Zusatzinfo_x_);
+    Text_ausgeben(x0 + kA, 4, Zusatzinfo_y_);
+    Text_ausgeben(xBild(xoGrenze_) - 5 * kA, y0 + kA, x_Achsenbeschriftung_);
+    Text_ausgeben(x0 - 4 * kA, yBild(yoGrenze_) - 3 * kA, y_Achsenbeschriftung_);
 }
 
 void Koordinatensystem::y_Werte(std::int16_t k) {
     const Real v = k * y_SkalAbst_;
     const int x0 = xBild(x_Schnitt_);
     const int y = yBild(y_Schnitt_ + v);
-    MoveTo(WinDc_, Coord(x0 - kA), Coord(y));
-    LineTo(WinDc_, Coord(x0 + kB), Coord(y));
+    MoveTo(WinDc_, Gesaettigt(x0 - kA), Gesaettigt(y));
+    LineTo(WinDc_, Gesaettigt(x0 + kB), Gesaettigt(y));
 
-    char wert[kWertLength + 1];
-    FormatScaleNumber(v, 0, wert);
-    const int l = TextWidth(wert);
-    DrawText(x0 - l - 2 * kA, y - 8, wert);
+    char wert[kWertlaenge + 1];
+    Skalenzahl_schreiben(v, 0, wert);
+    const int l = Textbreite(wert);
+    Text_ausgeben(x0 - l - 2 * kA, y - 8, wert);
 }
 
 void Koordinatensystem::x_Werte(std::int16_t k) {
     const Real v = k * x_SkalAbst_;
     const int x = xBild(x_Schnitt_ + v);
     const int y0 = yBild(y_Schnitt_);
-    MoveTo(WinDc_, Coord(x), Coord(y0 - kB));
-    LineTo(WinDc_, Coord(x), Coord(y0 + kA));
+    MoveTo(WinDc_, Gesaettigt(x), Gesaettigt(y0 - kB));
+    LineTo(WinDc_, Gesaettigt(x), Gesaettigt(y0 + kA));
 
-    char wert[kWertLength + 1];
-    FormatScaleNumber(v, 1, wert);
-    const int l = TextWidth(wert);
-    DrawText(x - l / 2, y0 + 2 * kA, wert);
+    char wert[kWertlaenge + 1];
+    Skalenzahl_schreiben(v, 1, wert);
+    const int l = Textbreite(wert);
+    Text_ausgeben(x - l / 2, y0 + 2 * kA, wert);
 }
 
-std::uint16_t Koordinatensystem::TextWidth(const char* text) const {
-    const std::int16_t length = TextLength(text);
+std::uint16_t Koordinatensystem::Textbreite(const char* text) const {
+    const std::int16_t length = Textlaenge(text);
     if (length == 0)
         return 0;
     return static_cast<std::uint16_t>(GetTextExtent(WinDc_, text, length) & 0xFFFFu);
 }
 
-void Koordinatensystem::DrawText(int x, int y, const char* text) const {
-    TextOut(WinDc_, Coord(x), Coord(y), text == nullptr ? "" : text, TextLength(text));
+void Koordinatensystem::Text_ausgeben(int x, int y, const char* text) const {
+    TextOut(WinDc_, Gesaettigt(x), Gesaettigt(y), text == nullptr ? "" : text, Textlaenge(text));
 }
 
 } // namespace lumvex

@@ -20,9 +20,9 @@ namespace lumvex {
 
 // The largest magnitude a mapped position takes: one short of the 16-bit
 // limit, so a mapped value is never 32767.
-constexpr Real kMappedLimit = 32766.0L;
+constexpr Real kBildgrenze = 32766.0L;
 
-// u clamped to [-kMappedLimit, kMappedLimit] (NaN to -kMappedLimit), then
+// u clamped to [-kBildgrenze, kBildgrenze] (NaN to -kBildgrenze), then
 // rounded to the nearest integer, halves to even, exactly as std::nearbyint
 // (both round in the current mode, nearest-even unless a program changes
 // it). Rounding first and clamping after gives the same, as the limits are
@@ -32,34 +32,34 @@ constexpr Real kMappedLimit = 32766.0L;
 // on the common path. A value beyond 32-bit range or NaN gives the x87's
 // "integer indefinite" (INT32_MIN) and sets its invalid flag (masked, as
 // always in this program); the slow path sorts those out.
-inline std::int16_t ToPixel(Real u) {
+inline std::int16_t Bildpunkt(Real u) {
     constexpr std::int32_t kLimit = 32766;
-    static_assert(kLimit == kMappedLimit);
+    static_assert(kLimit == kBildgrenze);
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     std::int32_t rounded;
     // "t": u on top of the x87 stack; fist leaves it there.
     asm("fistl %0" : "=m"(rounded) : "t"(u));
     if (std::uint32_t(rounded) + std::uint32_t(kLimit) <= std::uint32_t(2 * kLimit))
         return static_cast<std::int16_t>(rounded);
-    return static_cast<std::int16_t>(u > kMappedLimit ? kLimit : -kLimit);
+    return static_cast<std::int16_t>(u > kBildgrenze ? kLimit : -kLimit);
 #else
-    if (u > kMappedLimit)
-        u = kMappedLimit;
-    else if (!(u >= -kMappedLimit))
-        u = -kMappedLimit;
+    if (u > kBildgrenze)
+        u = kBildgrenze;
+    else if (!(u >= -kBildgrenze))
+        u = -kBildgrenze;
     return static_cast<std::int16_t>(real::nearbyint(u));
 #endif
 }
 
 // Capacity of a scale number as drawn, in characters (without terminator).
-constexpr int kWertLength = 10;
+constexpr int kWertlaenge = 10;
 
 // Writes `v` rounded to `decimals` places as fixed-point text (leading minus
 // when negative, '.' as separator, no exponent, no grouping, independent of
 // the locale), padded with leading blanks to at least 3 characters, into
 // `wert` and zero-terminates it. A number that does not fit 10 characters, or
 // that is not finite, is written as "###". Never writes beyond `wert`.
-void FormatScaleNumber(Real v, int decimals, char (&wert)[kWertLength + 1]);
+void Skalenzahl_schreiben(Real v, int decimals, char (&wert)[kWertlaenge + 1]);
 
 class Koordinatensystem {
 public:
@@ -87,11 +87,13 @@ public:
     // Pixel column of world x: xuGrenze maps to 20, xoGrenze to
     // ex2 - ex1 - 20; clamped to [-32766, 32766], rounded to nearest with
     // halves to even. A NaN position counts as far out (-32766).
-    std::int16_t xBild(Real x) const { return ToPixel(HorizontalFaktor_ * x + HorizontalOffset_); }
+    std::int16_t xBild(Real x) const {
+        return Bildpunkt(HorizontalFaktor_ * x + HorizontalOffset_);
+    }
 
     // Pixel row of world y (rows grow downwards): yoGrenze maps to 25,
     // yuGrenze to ey2 - ey1 - 25; clamped and rounded as xBild.
-    std::int16_t yBild(Real y) const { return ToPixel(VertikalOffset_ - VertikalFaktor_ * y); }
+    std::int16_t yBild(Real y) const { return Bildpunkt(VertikalOffset_ - VertikalFaktor_ * y); }
 
     // Draws a Rectangle on the context of the last Init between the mapped
     // corners (xBild(x1), yBild(y1)) and (xBild(x2), yBild(y2)) with the pen
@@ -140,9 +142,9 @@ private:
     // One tick with its number on the x axis at k steps from the crossing.
     void x_Werte(std::int16_t k);
     // Width in pixels of `text` in the context's font (0 on a null context).
-    std::uint16_t TextWidth(const char* text) const;
+    std::uint16_t Textbreite(const char* text) const;
     // Draws `text` with its top-left corner at (x, y).
-    void DrawText(int x, int y, const char* text) const;
+    void Text_ausgeben(int x, int y, const char* text) const;
 
     std::uint16_t Eckex1_ = 0;
     std::uint16_t Eckey1_ = 0;
