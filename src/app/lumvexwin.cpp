@@ -4,6 +4,7 @@
 #include "app/lumvexwin.h"
 #include "base/real.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "app/lumvexde.h"
@@ -137,6 +138,7 @@ void TLumvexWin::Neu_zeichnen() {
 }
 
 void TLumvexWin::Achseneinstellen(Real x1neu, Real x2neu, Real y1neu, Real y2neu) {
+    assert(x1neu < x2neu && y1neu < y2neu);
     x1 = x1neu;
     x2 = x2neu;
     y1 = y1neu;

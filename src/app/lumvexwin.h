@@ -53,7 +53,8 @@ public:
     void CMLinienbreiten(TMessage& Msg);
     void CMWertebereiche(TMessage& Msg);
 
-    // Layout: current ranges, steps and titles; the coordinate system; pens.
+    // Layout: current ranges, steps and titles (each lower end below its
+    // upper end); the coordinate system; pens.
     void Achseneinstellen(Real x1neu, Real x2neu, Real y1neu, Real y2neu);
     void Diagramm_Init();
     void Stifte_Farben_einstellen();

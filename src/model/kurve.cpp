@@ -1,6 +1,7 @@
 #include "model/kurve.h"
 #include "base/real.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -128,11 +129,13 @@ TKurve::TKurve(std::int16_t NewTemperatur) {
 }
 
 void TKurve::Init(std::int16_t NewTemperatur) {
+    assert(NewTemperatur >= 0);
     T = NewTemperatur;
     berechnen();
 }
 
 void TKurve::berechnen() {
+    assert(Frequenz != Wellenlaenge);
     if (Frequenz) {
         Frequenzblock();
     }

@@ -30,10 +30,10 @@ public:
     std::array<Real, 1001> Datensatz{};          // samples 1..Anzahl(); entry 0 unused
     std::array<TPointS, 1001> Bildschirmpunkt{}; // room for screen points, unused by the model
 
-    // A curve of NewTemperatur kelvin, computed for the current mode and range.
+    // A curve of NewTemperatur kelvin (>= 0), computed for the current mode and range.
     explicit TKurve(std::int16_t NewTemperatur);
 
-    // Takes NewTemperatur and recomputes the samples in place.
+    // Takes NewTemperatur (>= 0) and recomputes the samples in place.
     void Init(std::int16_t NewTemperatur);
 
     // Recomputes Datensatz for T on the grid of the current mode: x(1) = dx in

@@ -1,6 +1,7 @@
 #include "model/wienkurve.h"
 #include "base/real.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "model/settings.h"
@@ -47,6 +48,7 @@ TWienKurve::TWienKurve() {
 }
 
 void TWienKurve::berechnen() {
+    assert(Frequenz != Wellenlaenge);
     if (Frequenz) {
         Frequenzblock();
     }
