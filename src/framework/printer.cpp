@@ -28,8 +28,8 @@ std::unique_ptr<Framebuffer> RenderPage(TPrintout& printout, int page, int pageW
     int imageH = pageH;
     if (extent.x > 0 && extent.y > 0) {
         scale = std::min<Real>((Real)pageW / extent.x, (Real)pageH / extent.y);
-        imageW = std::clamp(int(std::nearbyint(extent.x * scale)), 1, pageW);
-        imageH = std::clamp(int(std::nearbyint(extent.y * scale)), 1, pageH);
+        imageW = std::clamp(int(real::nearbyint(extent.x * scale)), 1, pageW);
+        imageH = std::clamp(int(real::nearbyint(extent.y * scale)), 1, pageH);
     }
     auto fb = std::make_unique<Framebuffer>(imageW, imageH, RGB(255, 255, 255));
     const HDC dc = CreateDC(fb.get(), nullptr, scale);

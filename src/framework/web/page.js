@@ -1,0 +1,685 @@
+// The page's side of the browser backend: makes, shows and places the
+// in-page windows, controls and dialogs the program asks for (by window
+// handle), copies framebuffer pixels to the canvases, and turns a person's
+// input into events of five numbers [kind, window, a, b, c] that the
+// program's event loop waits for (web_backend.cpp names the kinds).
+"use strict";
+
+const LumvexPage = (() => {
+    const ev = {mouse: 1, resized: 2, menu: 3, scroll: 4, button: 5, dialogClick: 6,
+                dialogKey: 7, close: 8, enter: 9, boxClosed: 10};
+    const wm = {mouseMove: 0x200, lButtonDown: 0x201, lButtonUp: 0x202};
+    const dialogKeys = {Tab: 0, BackTab: 1, ArrowUp: 2, ArrowDown: 3, ArrowLeft: 4,
+                        ArrowRight: 5, Enter: 6, Escape: 7};
+    // The classic frame of a fixed window: a caption of 20 and a border of 1.
+    const classicCaption = 20, classicBorder = 1;
+
+    const parts = new Map(); // handle -> {kind, frame, client, canvas, ...}
+    const queue = [];
+    let waiting = null;
+    const idleWaiters = [];
+    let programEnded = false;
+    let zOrder = 10;
+
+    function post(...event) {
+        while (event.length < 5)
+            event.push(0);
+        if (waiting) {
+            const resolve = waiting;
+            waiting = null;
+            resolve(event);
+        } else {
+            queue.push(event);
+        }
+    }
+
+    function desktop() { return document.getElementById("desktop"); }
+
+    function el(tag, cls, parent) {
+        const e = document.createElement(tag);
+        if (cls)
+            e.className = cls;
+        if (parent)
+            parent.appendChild(e);
+        return e;
+    }
+
+    // "&Datei" as text with its mnemonic underlined; returns the letter.
+    function mnemonicLabel(target, text) {
+        const at = text.indexOf("&");
+        if (at < 0 || at + 1 >= text.length) {
+            target.textContent = text;
+            return null;
+        }
+        target.append(text.slice(0, at));
+        el("u", null, target).textContent = text[at + 1];
+        target.append(text.slice(at + 2));
+        return text[at + 1].toLowerCase();
+    }
+
+    // --- Menu bar ------------------------------------------------------------------------
+
+    function buildMenuBar(h, frame, menu) {
+        const bar = el("div", "lv-menubar", frame);
+        bar.setAttribute("role", "menubar");
+        const tops = [];
+        let open = null;
+        function close() {
+            if (open) {
+                open.list.hidden = true;
+                open.title.classList.remove("lv-open");
+            }
+            open = null;
+        }
+        function openMenu(top, focusFirst) {
+            close();
+            open = top;
+            top.list.hidden = false;
+            top.title.classList.add("lv-open");
+            top.title.focus();
+            if (focusFirst && top.items.length)
+                top.items[0].focus();
+        }
+        function choose(id) {
+            close();
+            post(ev.menu, h, id);
+        }
+        for (const entry of menu) {
+            const title = el("div", "lv-menutitle", bar);
+            title.tabIndex = -1;
+            title.setAttribute("role", "menuitem");
+            const key = mnemonicLabel(el("span", "lv-label", title), entry.text);
+            const list = el("div", "lv-menu", title);
+            list.setAttribute("role", "menu");
+            list.hidden = true;
+            const top = {title, list, key, items: []};
+            for (const item of entry.popup || []) {
+                if (!item) {
+                    el("div", "lv-separator", list);
+                    continue;
+                }
+                const row = el("div", "lv-menuitem", list);
+                row.tabIndex = -1;
+                row.setAttribute("role", "menuitem");
+                row.dataset.command = item.id;
+                row.dataset.key = mnemonicLabel(row, item.text) || "";
+                row.addEventListener("click", e => { e.stopPropagation(); choose(item.id); });
+                row.addEventListener("mousemove", () => row.focus());
+                top.items.push(row);
+            }
+            title.addEventListener("mousedown", e => {
+                if (e.target !== title && !title.contains(e.target) || list.contains(e.target))
+                    return;
+                e.preventDefault();
+                open === top ? close() : openMenu(top, false);
+            });
+            title.addEventListener("mouseenter", () => { if (open && open !== top) openMenu(top, false); });
+            tops.push(top);
+        }
+        bar.addEventListener("keydown", e => {
+            if (!open)
+                return;
+            const i = tops.indexOf(open);
+            const at = open.items.indexOf(document.activeElement);
+            if (e.key === "Escape") {
+                close();
+            } else if (e.key === "ArrowRight" || e.key === "ArrowLeft") {
+                const next = tops[(i + (e.key === "ArrowRight" ? 1 : tops.length - 1)) % tops.length];
+                openMenu(next, true);
+            } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+                const n = open.items.length;
+                const j = at < 0 ? (e.key === "ArrowDown" ? 0 : n - 1)
+                                 : (at + (e.key === "ArrowDown" ? 1 : n - 1)) % n;
+                open.items[j].focus();
+            } else if (e.key === "Enter" || e.key === " ") {
+                if (at >= 0)
+                    choose(Number(open.items[at].dataset.command));
+            } else if (e.key.length === 1) {
+                const row = open.items.find(r => r.dataset.key === e.key.toLowerCase());
+                if (row)
+                    choose(Number(row.dataset.command));
+                else
+                    return;
+            } else {
+                return;
+            }
+            e.preventDefault();
+            e.stopPropagation();
+        });
+        document.addEventListener("mousedown", e => { if (!bar.contains(e.target)) close(); });
+        // Alt+letter opens a menu of the active main window.
+        frame.lvMnemonic = key => {
+            const top = tops.find(t => t.key === key);
+            if (top)
+                openMenu(top, true);
+            return !!top;
+        };
+        frame.lvMenuOpen = () => open !== null;
+        return bar;
+    }
+
+    document.addEventListener("keydown", e => {
+        if (!e.altKey || e.ctrlKey || e.key.length !== 1 || document.querySelector(".lv-modal:not([hidden])"))
+            return;
+        for (const part of parts.values())
+            if (part.frame.lvMnemonic && !part.frame.hidden && part.frame.lvMnemonic(e.key.toLowerCase())) {
+                e.preventDefault();
+                return;
+            }
+    });
+
+    // --- Windows ---------------------------------------------------------------------------
+
+    // Brings a window to the front; the windows it owns stay above it.
+    function activate(part) {
+        part.frame.style.zIndex = String(++zOrder);
+        for (const p of parts.values())
+            if (p.owner === part.handle && p.kind === "window")
+                p.frame.style.zIndex = String(++zOrder);
+        for (const p of parts.values())
+            if (p.frame.classList)
+                p.frame.classList.toggle("lv-active", p === part);
+    }
+
+    function mouseHandlers(h, canvas) {
+        function at(e) {
+            const r = canvas.getBoundingClientRect();
+            return [Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top)];
+        }
+        canvas.addEventListener("pointerdown", e => {
+            if (e.button !== 0)
+                return;
+            canvas.setPointerCapture(e.pointerId);
+            e.preventDefault();
+            post(ev.mouse, h, wm.lButtonDown, ...at(e));
+        });
+        canvas.addEventListener("pointermove", e => post(ev.mouse, h, wm.mouseMove, ...at(e)));
+        const up = e => {
+            if (e.button !== 0)
+                return;
+            post(ev.mouse, h, wm.lButtonUp, ...at(e));
+        };
+        canvas.addEventListener("pointerup", up);
+        canvas.addEventListener("pointercancel", e => post(ev.mouse, h, wm.lButtonUp, ...at(e)));
+        canvas.addEventListener("contextmenu", e => e.preventDefault());
+    }
+
+    function makeWindow(h, kind, parent, title, menuJson, fixed) {
+        const owner = parts.get(parent);
+        const frame = el("div", "lv-window", kind === 2 && owner ? owner.client : desktop());
+        frame.hidden = true;
+        frame.dataset.handle = h;
+        const part = {kind: kind === 2 ? "child" : "window", frame, fixed, handle: h,
+                      owner: kind === 1 ? parent : 0};
+        if (kind !== 2) {
+            frame.classList.add(fixed ? "lv-fixed" : "lv-sizable");
+            frame.setAttribute("role", "dialog");
+            frame.setAttribute("aria-label", title);
+            const caption = el("div", "lv-caption", frame);
+            el("span", "lv-title", caption).textContent = title;
+            const closeBox = el("button", "lv-close", caption);
+            closeBox.type = "button";
+            closeBox.title = "Schließen";
+            closeBox.textContent = "×";
+            closeBox.addEventListener("click", () => post(ev.close, h));
+            part.caption = caption;
+            frame.addEventListener("pointerdown", () => activate(part), true);
+            dragBy(caption, frame);
+            const menu = JSON.parse(menuJson);
+            if (menu)
+                part.menuBar = buildMenuBar(h, frame, menu);
+            frame.addEventListener("keydown", e => {
+                if (e.key === "Enter" && !(e.target instanceof HTMLButtonElement) &&
+                    !(frame.lvMenuOpen && frame.lvMenuOpen())) {
+                    e.preventDefault();
+                    post(ev.enter, h);
+                }
+            });
+        }
+        const client = el("div", "lv-client", frame);
+        const canvas = el("canvas", "lv-canvas", client);
+        canvas.width = 0;
+        canvas.height = 0;
+        mouseHandlers(h, canvas);
+        part.client = client;
+        part.canvas = canvas;
+        part.ctx = canvas.getContext("2d");
+        client.tabIndex = -1;
+        new ResizeObserver(() => post(ev.resized, h)).observe(client);
+        parts.set(h, part);
+    }
+
+    // Dragging a window by its caption.
+    function dragBy(handle, frame) {
+        handle.addEventListener("pointerdown", e => {
+            if (e.button !== 0 || e.target.closest("button"))
+                return;
+            const x0 = e.clientX - frame.offsetLeft, y0 = e.clientY - frame.offsetTop;
+            handle.setPointerCapture(e.pointerId);
+            const move = m => {
+                frame.style.left = Math.max(0, m.clientX - x0) + "px";
+                frame.style.top = Math.max(0, m.clientY - y0) + "px";
+            };
+            const stop = () => {
+                handle.removeEventListener("pointermove", move);
+                handle.removeEventListener("pointerup", stop);
+            };
+            handle.addEventListener("pointermove", move);
+            handle.addEventListener("pointerup", stop);
+        });
+    }
+
+    function makeScrollBar(h, parent, horizontal) {
+        const owner = parts.get(parent);
+        const bar = el("div", "lv-scrollbar", owner.client);
+        bar.hidden = true;
+        bar.tabIndex = 0;
+        bar.setAttribute("role", "scrollbar");
+        bar.setAttribute("aria-orientation", horizontal ? "horizontal" : "vertical");
+        const less = el("div", "lv-arrow lv-less", bar);
+        const track = el("div", "lv-track", bar);
+        const thumb = el("div", "lv-thumb", track);
+        const more = el("div", "lv-arrow lv-more", bar);
+        const part = {kind: "scrollbar", frame: bar, lo: 0, hi: 100, pos: 0, thumb, track};
+        parts.set(h, part);
+        let repeat = null;
+        function stop() {
+            if (repeat === null)
+                return;
+            clearTimeout(repeat);
+            repeat = null;
+            post(ev.scroll, h, 8, part.pos);
+        }
+        // An action now, and again while held: after 400 ms, then every 50 ms.
+        function hold(e, code) {
+            e.preventDefault();
+            bar.focus();
+            e.target.setPointerCapture(e.pointerId);
+            post(ev.scroll, h, code, part.pos);
+            const again = delay => { repeat = setTimeout(() => { post(ev.scroll, h, code, part.pos); again(50); }, delay); };
+            again(400);
+        }
+        less.addEventListener("pointerdown", e => hold(e, 0));
+        more.addEventListener("pointerdown", e => hold(e, 1));
+        track.addEventListener("pointerdown", e => {
+            if (e.target !== track)
+                return;
+            const r = thumb.getBoundingClientRect();
+            hold(e, e.clientX < r.left ? 2 : 3);
+        });
+        for (const target of [less, more, track]) {
+            target.addEventListener("pointerup", stop);
+            target.addEventListener("pointercancel", stop);
+        }
+        thumb.addEventListener("pointerdown", e => {
+            e.preventDefault();
+            e.stopPropagation();
+            bar.focus();
+            thumb.setPointerCapture(e.pointerId);
+            const start = e.clientX, startLeft = thumb.offsetLeft;
+            let value = part.pos;
+            const move = m => {
+                const room = track.clientWidth - thumb.offsetWidth;
+                const left = Math.min(Math.max(startLeft + m.clientX - start, 0), room);
+                value = room > 0 ? Math.round(part.lo + (part.hi - part.lo) * left / room) : part.lo;
+                post(ev.scroll, h, 5, value);
+            };
+            const up = () => {
+                thumb.removeEventListener("pointermove", move);
+                thumb.removeEventListener("pointerup", up);
+                post(ev.scroll, h, 4, value);
+                post(ev.scroll, h, 8, value);
+            };
+            thumb.addEventListener("pointermove", move);
+            thumb.addEventListener("pointerup", up);
+        });
+        const keys = {ArrowLeft: 0, ArrowUp: 0, ArrowRight: 1, ArrowDown: 1, PageUp: 2,
+                      PageDown: 3, Home: 6, End: 7};
+        bar.addEventListener("keydown", e => {
+            if (!(e.key in keys))
+                return;
+            e.preventDefault();
+            post(ev.scroll, h, keys[e.key], part.pos);
+        });
+        bar.addEventListener("keyup", e => { if (e.key in keys) post(ev.scroll, h, 8, part.pos); });
+    }
+
+    function scrollModel(h, lo, hi, pos) {
+        const part = parts.get(h);
+        if (!part)
+            return;
+        Object.assign(part, {lo, hi, pos});
+        const room = 100 * (pos - lo) / Math.max(hi - lo, 1);
+        part.thumb.style.left = `calc((100% - var(--lv-thumb)) * ${room / 100})`;
+        part.frame.setAttribute("aria-valuemin", lo);
+        part.frame.setAttribute("aria-valuemax", hi);
+        part.frame.setAttribute("aria-valuenow", pos);
+    }
+
+    function makeButton(h, parent, text, isDefault) {
+        const owner = parts.get(parent);
+        const button = el("button", "lv-button", owner.client);
+        button.type = "button";
+        button.hidden = true;
+        if (isDefault)
+            button.classList.add("lv-default");
+        mnemonicLabel(button, text);
+        button.addEventListener("click", () => post(ev.button, h));
+        parts.set(h, {kind: "button", frame: button});
+    }
+
+    // --- Dialogs -----------------------------------------------------------------------------
+
+    function makeDialog(h, owner, title, json, fontPx) {
+        const spec = JSON.parse(json);
+        const modal = el("div", "lv-modal", document.body);
+        modal.hidden = true;
+        const box = el("div", "lv-dialog", modal);
+        box.setAttribute("role", "dialog");
+        box.setAttribute("aria-modal", "true");
+        box.setAttribute("aria-label", title);
+        const caption = el("div", "lv-caption", box);
+        el("span", "lv-title", caption).textContent = title;
+        const closeBox = el("button", "lv-close", caption);
+        closeBox.type = "button";
+        closeBox.tabIndex = -1;
+        closeBox.textContent = "×";
+        closeBox.addEventListener("click", () => post(ev.dialogKey, h, dialogKeys.Escape));
+        dragBy(caption, box);
+        const body = el("div", "lv-dialog-body", box);
+        body.style.width = spec.width + "px";
+        body.style.height = spec.height + "px";
+        body.style.fontSize = fontPx + "px";
+        const controls = [];
+        spec.controls.forEach((c, index) => {
+            let control;
+            if (c.kind === "group") {
+                control = el("fieldset", "lv-group", body);
+                el("legend", null, control).textContent = c.text;
+            } else if (c.kind === "radio") {
+                control = el("label", "lv-radio", body);
+                const input = el("input", null, control);
+                input.type = "radio";
+                input.tabIndex = -1;
+                el("span", null, control).textContent = c.text;
+                control.tabIndex = 0;
+                control.addEventListener("click", e => {
+                    e.preventDefault();
+                    control.focus();
+                    post(ev.dialogClick, h, index);
+                });
+                control.addEventListener("keydown", e => {
+                    if (e.key === " ") {
+                        e.preventDefault();
+                        post(ev.dialogClick, h, index);
+                    }
+                });
+                control.lvInput = input;
+            } else {
+                control = el("button", "lv-button", body);
+                control.type = "button";
+                if (c.kind === "default")
+                    control.classList.add("lv-default");
+                control.textContent = c.text;
+                control.addEventListener("click", () => post(ev.dialogClick, h, index));
+            }
+            control.dataset.id = c.id;
+            Object.assign(control.style, {left: c.x + "px", top: c.y + "px",
+                                          width: c.w + "px", height: c.h + "px"});
+            controls.push(control);
+        });
+        box.addEventListener("keydown", e => {
+            let key = e.key;
+            if (key === "Tab" && e.shiftKey)
+                key = "BackTab";
+            if (!(key in dialogKeys))
+                return;
+            if (key === "Enter" && document.activeElement instanceof HTMLButtonElement &&
+                controls.includes(document.activeElement))
+                return; // the focused push button clicks itself
+            e.preventDefault();
+            e.stopPropagation();
+            post(ev.dialogKey, h, dialogKeys[key]);
+        });
+        parts.set(h, {kind: "dialog", frame: modal, box, controls, owner});
+    }
+
+    function focusControl(h, index) {
+        const part = parts.get(h);
+        if (part && part.controls && part.controls[index])
+            part.controls[index].focus();
+    }
+
+    function focusedControl(h) {
+        const part = parts.get(h);
+        return part && part.controls ? part.controls.indexOf(document.activeElement) : -1;
+    }
+
+    function showChecked(h, index, checked) {
+        const part = parts.get(h);
+        const control = part && part.controls && part.controls[index];
+        if (control && control.lvInput) {
+            control.lvInput.checked = checked;
+            control.setAttribute("aria-checked", String(checked));
+        }
+    }
+
+    // --- Common operations ---------------------------------------------------------------
+
+    function show(h, cmd) {
+        const part = parts.get(h);
+        if (!part)
+            return;
+        part.frame.hidden = cmd === 0;
+        if (cmd !== 0 && part.kind === "window") {
+            activate(part);
+            if (!part.placed && part.kind === "window")
+                part.frame.focus?.();
+        }
+        if (cmd !== 0 && part.kind === "dialog") {
+            const owner = parts.get(part.owner);
+            const at = owner ? owner.frame.getBoundingClientRect() : {left: 0, top: 0, width: 640};
+            part.box.style.left = Math.max(0, at.left + (at.width - part.box.offsetWidth) / 2) + "px";
+            part.box.style.top = Math.max(0, at.top + 40) + "px";
+        }
+    }
+
+    function isVisible(h) {
+        const part = parts.get(h);
+        return !!part && !part.frame.hidden && (!part.frame.parentElement ||
+                                                part.frame.parentElement.offsetParent !== null ||
+                                                part.frame.parentElement === document.body ||
+                                                part.frame.parentElement === desktop());
+    }
+
+    // Outer rectangle: page pixels relative to the desktop for a window of
+    // its own, parent client pixels for a control.
+    function outerRect(h) {
+        const part = parts.get(h);
+        if (!part)
+            return [0, 0, 0, 0];
+        const f = part.frame;
+        const x = f.offsetLeft, y = f.offsetTop;
+        return [x, y, x + f.offsetWidth, y + f.offsetHeight];
+    }
+
+    // The frame around a window's client area: caption, menu bar and borders.
+    function frameExtra(part) {
+        const f = part.frame;
+        if (part.kind !== "window")
+            return {w: 0, h: 0};
+        if (part.fixed)
+            return {w: 2 * classicBorder, h: classicCaption + classicBorder};
+        const borders = f.offsetWidth - f.clientWidth;
+        return {w: borders, h: borders + part.caption.offsetHeight +
+                               (part.menuBar ? part.menuBar.offsetHeight : 0)};
+    }
+
+    function place(h, move, size, x, y, w, ht) {
+        const part = parts.get(h);
+        if (!part)
+            return;
+        const f = part.frame;
+        if (move) {
+            f.style.left = x + "px";
+            f.style.top = y + "px";
+        }
+        if (!size)
+            return;
+        if (part.kind === "window") {
+            // The client area's size from the outer one; a fixed window keeps
+            // its classic client area and its frame grows with the caption.
+            const wasHidden = f.hidden;
+            f.hidden = false;
+            const extra = frameExtra(part);
+            f.hidden = wasHidden;
+            part.client.style.width = Math.max(w - extra.w, 0) + "px";
+            part.client.style.height = Math.max(ht - extra.h, 0) + "px";
+        } else {
+            f.style.width = w + "px";
+            f.style.height = ht + "px";
+        }
+    }
+
+    // Sets a window's client area to w x h CSS pixels.
+    function setClientSize(h, w, ht) {
+        const part = parts.get(h);
+        if (part && part.client) {
+            part.client.style.width = w + "px";
+            part.client.style.height = ht + "px";
+        }
+    }
+
+    function clientSize(h) {
+        const part = parts.get(h);
+        if (!part || !part.client)
+            return [0, 0];
+        const wasHidden = part.frame.hidden;
+        part.frame.hidden = false;
+        const size = [part.client.clientWidth, part.client.clientHeight];
+        part.frame.hidden = wasHidden;
+        return size;
+    }
+
+    function raise(h) {
+        const part = parts.get(h);
+        if (part && part.kind === "window")
+            activate(part);
+    }
+
+    function destroy(h) {
+        const part = parts.get(h);
+        if (!part)
+            return;
+        part.frame.remove();
+        parts.delete(h);
+    }
+
+    // Copies framebuffer pixels (words 0xAABBGGRR: bytes R, G, B, A) to the
+    // window's canvas; the canvas has the framebuffer's size in device
+    // pixels and is shown at the client area's size in CSS pixels.
+    function blit(h, heap, pixels, fbWidth, fbHeight, x, y, w, ht) {
+        const part = parts.get(h);
+        if (!part || !part.canvas)
+            return;
+        const canvas = part.canvas;
+        if (canvas.width !== fbWidth || canvas.height !== fbHeight) {
+            canvas.width = fbWidth;
+            canvas.height = fbHeight;
+            x = 0; y = 0; w = fbWidth; ht = fbHeight;
+        }
+        const image = part.ctx.createImageData(w, ht);
+        const data = image.data;
+        for (let row = 0; row < ht; ++row) {
+            const from = pixels + ((y + row) * fbWidth + x) * 4;
+            data.set(heap.subarray(from, from + w * 4), row * w * 4);
+        }
+        for (let i = 3; i < data.length; i += 4)
+            data[i] = 255;
+        part.ctx.putImageData(image, x, y);
+    }
+
+    function focusedWindow() {
+        const active = document.activeElement;
+        const holder = active && active.closest ? active.closest("[data-handle]") : null;
+        if (holder)
+            return Number(holder.dataset.handle);
+        let top = null;
+        for (const [h, part] of parts)
+            if (part.kind === "window" && part.frame.classList.contains("lv-active"))
+                top = h;
+        return top || 0;
+    }
+
+    function messageBox(text, caption, warning) {
+        const modal = el("div", "lv-modal lv-messagebox", document.body);
+        const box = el("div", "lv-dialog", modal);
+        box.setAttribute("role", "alertdialog");
+        el("div", "lv-caption", box).textContent = caption;
+        const body = el("div", "lv-message-body", box);
+        if (warning)
+            body.classList.add("lv-warning");
+        body.textContent = text;
+        const ok = el("button", "lv-button lv-default", box);
+        ok.type = "button";
+        ok.textContent = "OK";
+        ok.addEventListener("click", () => {
+            modal.remove();
+            post(ev.boxClosed, 0);
+        });
+        ok.focus();
+    }
+
+    function pageMessage(text, error) {
+        const status = document.getElementById("status");
+        status.textContent = text;
+        status.classList.toggle("lv-error", error);
+        status.hidden = text === "";
+    }
+
+    // One printed page: the image of the printout, fitted onto the page by
+    // the print style sheet with its aspect kept, then the browser's dialog.
+    function printPage(heap, pixels, w, ht, title) {
+        const canvas = document.createElement("canvas");
+        canvas.width = w;
+        canvas.height = ht;
+        const ctx = canvas.getContext("2d");
+        const image = ctx.createImageData(w, ht);
+        image.data.set(heap.subarray(pixels, pixels + w * ht * 4));
+        for (let i = 3; i < image.data.length; i += 4)
+            image.data[i] = 255;
+        ctx.putImageData(image, 0, 0);
+        const img = document.getElementById("printout");
+        img.onload = () => {
+            const previous = document.title;
+            document.title = title;
+            window.print();
+            document.title = previous;
+        };
+        img.src = canvas.toDataURL("image/png");
+    }
+
+    return {
+        post, makeWindow, makeScrollBar, scrollModel, makeButton, makeDialog, focusControl,
+        focusedControl, showChecked, show, isVisible, outerRect, place, setClientSize,
+        clientSize, raise, destroy, blit, focusedWindow, messageBox, pageMessage, printPage,
+        devicePixelRatio: () => window.devicePixelRatio || 1,
+        hasEvent: () => queue.length > 0,
+        nextEvent: () => {
+            if (queue.length)
+                return Promise.resolve(queue.shift());
+            const idle = idleWaiters.splice(0);
+            idle.forEach(resolve => resolve());
+            return new Promise(resolve => { waiting = resolve; });
+        },
+        // Resolves once the program waits for input with every event handled
+        // and every paint on the canvas.
+        // The program has ended: nothing waits for input any more.
+        ended: () => {
+            programEnded = true;
+            idleWaiters.splice(0).forEach(resolve => resolve());
+        },
+        whenIdle: () => (programEnded || (waiting && !queue.length)) ? Promise.resolve()
+                                                   : new Promise(resolve => idleWaiters.push(resolve)),
+    };
+})();

@@ -1,0 +1,34 @@
+// The browser backend: window elements as parts of the HTML page (page.js),
+// the client areas as canvases, controls and dialogs as HTML controls. The
+// page's input reaches the program as events that its event loop waits for;
+// with Emscripten's ASYNCIFY the loop (and a dialog's modal loop inside it)
+// waits without blocking the browser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/backend.h"
+
+class TWindow;
+
+namespace fw::web {
+
+// The process's browser backend.
+fw::Backend& WebBackend();
+
+// Device pixels per CSS pixel of the page (window.devicePixelRatio).
+double DevicePixelRatio();
+
+// Shows a message in the page's status line (UTF-8); `error` marks it as one.
+void ShowPageMessage(const std::string& utf8Text, bool error);
+
+// Sets the client area of `window` (a window of its own) to w x h pixels.
+void SetClientSize(TWindow& window, std::int16_t w, std::int16_t h);
+
+// Runs the event loop until the queue of the page's events is empty and
+// every pending paint is on the screen.
+void ProcessPendingEvents();
+
+} // namespace fw::web

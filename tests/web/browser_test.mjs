@@ -1,0 +1,355 @@
+// The browser build in headless Chromium: each scenario drives the page's
+// real controls (menus by mouse and keyboard, the scroll bar, "Zeichnen",
+// both dialogs, the cross-hair by mouse and by touch) or opens the page with
+// actions in its address, then compares the main window's canvas with
+// lumvex-render's PNG of the same actions and size, pixel for pixel, at
+// device pixel ratios 1 and 2. Printing, "Beenden" and faulty addresses are
+// checked on the page itself.
+//
+// node browser_test.mjs SITE_DIR LUMVEX_RENDER
+import {execFileSync} from "node:child_process";
+import {mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
+import {createServer} from "node:http";
+import {tmpdir} from "node:os";
+import {extname, join, normalize} from "node:path";
+import puppeteer from "puppeteer-core";
+
+const [site, render] = process.argv.slice(2);
+if (!site || !render) {
+    console.error("Aufruf: node browser_test.mjs SITE_DIR LUMVEX_RENDER");
+    process.exit(2);
+}
+
+// --- The page, served from the site folder on 127.0.0.1 ---------------------------------
+
+const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+               ".wasm": "application/wasm", ".ttf": "font/ttf", ".txt": "text/plain",
+               ".png": "image/png"};
+const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    let file = normalize(join(site, path));
+    if (!file.startsWith(normalize(site)))
+        return res.writeHead(403).end();
+    try {
+        if (statSync(file).isDirectory())
+            file = join(file, "index.html");
+        res.writeHead(200, {"Content-Type": types[extname(file)] || "application/octet-stream"});
+        res.end(readFileSync(file));
+    } catch {
+        res.writeHead(404).end();
+    }
+});
+await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+function chromiumOnPath() {
+    for (const dir of (process.env.PATH || "").split(":"))
+        for (const name of ["chromium", "chromium-browser"])
+            try {
+                const file = join(dir, name);
+                if (statSync(file).isFile())
+                    return file;
+            } catch {}
+    throw new Error("chromium nicht gefunden (PATH)");
+}
+
+const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync"];
+if (process.getuid?.() === 0)
+    args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
+const browser = await puppeteer.launch({executablePath: chromiumOnPath(), headless: true, args});
+const work = mkdtempSync(join(tmpdir(), "lumvex-web-"));
+
+// --- Reference pictures ----------------------------------------------------------------
+
+function reference(size, actions) {
+    const png = join(work, "reference.png");
+    execFileSync(render, ["--size", `${size[0]}x${size[1]}`, "--png", png, ...actions],
+                 {stdio: ["ignore", "ignore", "pipe"]});
+    return readFileSync(png).toString("base64");
+}
+
+// The number of pixels in which the main window's canvas differs from the PNG.
+async function differingPixels(page, pngBase64) {
+    return page.evaluate(async png => {
+        const canvas = document.querySelector(".lv-window .lv-canvas");
+        const image = new Image();
+        image.src = "data:image/png;base64," + png;
+        await image.decode();
+        if (image.width !== canvas.width || image.height !== canvas.height)
+            return `Größe ${canvas.width}x${canvas.height} statt ${image.width}x${image.height}`;
+        const shown = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        const scratch = document.createElement("canvas");
+        scratch.width = image.width;
+        scratch.height = image.height;
+        const ctx = scratch.getContext("2d");
+        ctx.drawImage(image, 0, 0);
+        const wanted = ctx.getImageData(0, 0, image.width, image.height).data;
+        let differing = 0;
+        for (let i = 0; i < wanted.length; i += 4)
+            if (wanted[i] !== shown[i] || wanted[i + 1] !== shown[i + 1] || wanted[i + 2] !== shown[i + 2])
+                ++differing;
+        return differing;
+    }, pngBase64);
+}
+
+// --- Driving the page as a person does ---------------------------------------------------
+
+async function open(page, query) {
+    const started = Date.now();
+    await page.goto(base + "index.html" + query);
+    await page.waitForFunction(() => typeof LumvexPage !== "undefined" &&
+                               document.querySelector(".lv-window .lv-canvas")?.width > 0);
+    const firstPaint = Date.now() - started;
+    await idle(page);
+    return firstPaint;
+}
+
+const idle = page => page.evaluate(() => LumvexPage.whenIdle());
+
+async function centre(page, selector, text) {
+    const handle = await page.evaluateHandle((selector, text) =>
+        [...document.querySelectorAll(selector)].find(e => !text || e.textContent.trim() === text.trim()),
+        selector, text);
+    const box = await handle.asElement().boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
+async function click(page, selector, text) {
+    const [x, y] = await centre(page, selector, text);
+    await page.mouse.click(x, y);
+    await idle(page);
+}
+
+// A menu command by mouse: the menu's title, then the item.
+async function menuByMouse(page, title, item) {
+    await click(page, ".lv-menutitle > .lv-label", title);
+    await click(page, ".lv-menuitem", item);
+}
+
+// A menu command by keyboard: Alt and the title's letter, arrows to the item, Enter.
+async function menuByKeyboard(page, letter, downs) {
+    await page.keyboard.down("Alt");
+    await page.keyboard.press(letter);
+    await page.keyboard.up("Alt");
+    for (let i = 0; i < downs; ++i)
+        await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await idle(page);
+}
+
+// The scroll bar from 3000 K to `kelvin` (a multiple of 10) by clicks on
+// the track (500 K) and the arrows (10 K), then "Zeichnen".
+async function drawTemperature(page, kelvin, current = 3000) {
+    const track = await page.$(".lv-scrollbar .lv-track");
+    const thumb = await page.$(".lv-scrollbar .lv-thumb");
+    let value = current;
+    while (Math.abs(kelvin - value) >= 500) {
+        const t = await thumb.boundingBox(), r = await track.boundingBox();
+        const x = kelvin > value ? (t.x + t.width + r.x + r.width) / 2 : (r.x + t.x) / 2;
+        await page.mouse.click(x, r.y + r.height / 2);
+        await idle(page);
+        value += kelvin > value ? 500 : -500;
+    }
+    while (value !== kelvin) {
+        await click(page, kelvin > value ? ".lv-scrollbar .lv-more" : ".lv-scrollbar .lv-less");
+        value += kelvin > value ? 10 : -10;
+    }
+    await click(page, ".lv-window .lv-button", "Zeichnen");
+    return value;
+}
+
+// The range dialog: its radio buttons by their labels, then Ok or Abbruch.
+async function ranges(page, labels, closer = "Ok") {
+    await menuByMouse(page, "Einstellungen", "Wertebereiche");
+    for (const label of labels)
+        await click(page, ".lv-dialog .lv-radio", label);
+    await click(page, ".lv-dialog .lv-button", closer);
+}
+
+// The line width dialog by keyboard: Tab to the radio buttons, the arrows
+// within their group, Space chooses, Enter is Ok.
+async function widthByKeyboard(page, width) {
+    await menuByKeyboard(page, "e", 1);
+    const focusedRadio = () => page.evaluate(() =>
+        [...document.querySelectorAll(".lv-dialog .lv-radio")].indexOf(document.activeElement));
+    for (let i = 0; i < 6 && await focusedRadio() < 0; ++i) {
+        await page.keyboard.press("Tab");
+        await idle(page);
+    }
+    let at = await focusedRadio();
+    for (; at + 1 < width; ++at)
+        await page.keyboard.press("ArrowDown");
+    for (; at + 1 > width; --at)
+        await page.keyboard.press("ArrowUp");
+    await idle(page);
+    await page.keyboard.press("Space");
+    await idle(page);
+    await page.keyboard.press("Enter");
+    await idle(page);
+}
+
+async function canvasPoint(page, x, y) {
+    const box = await (await page.$(".lv-window .lv-canvas")).boundingBox();
+    return [box.x + x + 0.5, box.y + y + 0.5];
+}
+
+// --- Scenarios -----------------------------------------------------------------------------
+
+const kWavelength2 = "     0.. 2000 nm", kWavelength12 = "     0..12000 nm";
+const kFrequency400 = "   0..400 E14  Hz";
+const kRadiance15000 = "  0..15000";
+
+const scenarios = [
+    {name: "Start", size: [640, 480], render: [], run: async () => {}},
+    {name: "Zeichnen mit Bildlaufleiste", size: [640, 480], render: ["temp=3000", "temp=5500", "temp=1230"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         const v = await drawTemperature(page, 5500);
+         await drawTemperature(page, 1230, v);
+     }},
+    {name: "Wien und sichtbares Spektrum (Maus)", size: [700, 520],
+     render: ["temp=3000", "menu=302", "menu=304"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await menuByMouse(page, "Optionen", "Wiensches Verschiebungsges.");
+         await menuByMouse(page, "Optionen", "sichtbares Spektrum");
+     }},
+    {name: "Frequenz (Tastatur)", size: [640, 480], render: ["temp=3000", "menu=301", "menu=302"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await menuByKeyboard(page, "o", 0);
+         await menuByKeyboard(page, "o", 1);
+     }},
+    {name: "Wertebereiche Ok", size: [640, 480],
+     render: ["temp=3000", "ranges=108,113,119", "menu=301"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await ranges(page, [kWavelength12, kFrequency400, kRadiance15000]);
+         await menuByMouse(page, "Optionen", "Frequenz oder Wellenlänge");
+     }},
+    {name: "Wertebereiche Abbruch", size: [640, 480], render: ["temp=3000", "ranges-cancel=106"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await ranges(page, [kWavelength2], "Abbruch");
+     }},
+    {name: "Linienstärke (Tastatur)", size: [640, 480], render: ["temp=3000", "width=3"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await widthByKeyboard(page, 3);
+     }},
+    {name: "Neu und Temperaturfenster", size: [600, 450],
+     render: ["temp=3000", "menu=302", "menu=101", "menu=201", "menu=201", "temp=3000"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await menuByMouse(page, "Optionen", "Wiensches Verschiebungsges.");
+         await menuByMouse(page, "Datei", "Neu");
+         await menuByMouse(page, "Einstellungen", "Fenster für Temperatur");
+         await menuByMouse(page, "Einstellungen", "Fenster für Temperatur");
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+     }},
+    {name: "Fadenkreuz mit der Maus", size: [640, 480], render: ["temp=3000", "press=300,200", "move=250,150"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await page.mouse.move(...await canvasPoint(page, 300, 200));
+         await page.mouse.down();
+         await page.mouse.move(...await canvasPoint(page, 250, 150));
+         await idle(page);
+     },
+     after: async page => {
+         await page.mouse.up();
+         await idle(page);
+     }},
+    {name: "Fadenkreuz mit dem Finger", size: [640, 480],
+     render: ["temp=3000", "press=320,240", "move=200,100", "release"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await page.touchscreen.touchStart(...await canvasPoint(page, 320, 240));
+         await idle(page);
+         await page.touchscreen.touchMove(...await canvasPoint(page, 200, 100));
+         await idle(page);
+         await page.touchscreen.touchEnd();
+         await idle(page);
+     }},
+    {name: "Adresse mit Aktionen", size: [800, 600], address: true,
+     render: ["temp=3000", "temp=5000", "menu=302", "ranges=108", "width=1", "menu=304"]},
+    {name: "Adresse mit Fadenkreuz", size: [500, 400], address: true,
+     render: ["temp=4000", "press=200,150", "move=210,160"]},
+];
+
+function query(scenario) {
+    const params = new URLSearchParams();
+    params.append("size", `${scenario.size[0]}x${scenario.size[1]}`);
+    for (const action of scenario.address ? scenario.render : []) {
+        const [name, value] = action.split("=");
+        params.append(name, value ?? "");
+    }
+    return "?" + params.toString();
+}
+
+let failures = 0;
+function check(ok, what) {
+    console.log(`${ok ? "ok  " : "FEHLER"} ${what}`);
+    if (!ok)
+        ++failures;
+}
+
+const timings = [];
+for (const dpr of [1, 2]) {
+    const page = await browser.newPage();
+    await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: dpr, hasTouch: true});
+    for (const scenario of scenarios) {
+        const firstPaint = await open(page, query(scenario));
+        timings.push(firstPaint);
+        if (scenario.run)
+            await scenario.run(page);
+        const differing = await differingPixels(page, reference(scenario.size, scenario.render));
+        check(differing === 0, `${scenario.name} (Pixelverhältnis ${dpr}): ${differing} Bildpunkte verschieden`);
+        if (scenario.after)
+            await scenario.after(page);
+    }
+    await page.close();
+}
+
+// --- Printing, ending, faulty addresses ----------------------------------------------------
+
+{
+    const page = await browser.newPage();
+    await page.setViewport({width: 1200, height: 900, deviceScaleFactor: 1});
+    await page.evaluateOnNewDocument(() => { window.print = () => { window.printed = (window.printed || 0) + 1; }; });
+    await open(page, "?size=640x400&temp=3000");
+    await menuByMouse(page, "Datei", "Drucken...");
+    await page.waitForFunction(() => window.printed === 1);
+    const printout = await page.evaluate(() => {
+        const img = document.getElementById("printout");
+        return [img.naturalWidth, img.naturalHeight];
+    });
+    check(Math.abs(printout[0] / printout[1] - 640 / 400) < 0.01 && printout[0] > 640,
+          `Drucken: eine Seite im Seitenverhältnis des Fensters (${printout.join("x")})`);
+    const pdf = Buffer.from(await page.pdf({format: "A4"})).toString("latin1");
+    const pages = (pdf.match(/\/Type\s*\/Page[^s]/g) || []).length;
+    check(pages === 1, `Drucken als PDF: ${pages} Seite(n)`);
+
+    await menuByKeyboard(page, "d", 3);
+    const ended = await page.evaluate(() => [document.getElementById("status").textContent,
+                                             document.querySelectorAll(".lv-window").length]);
+    check(ended[0].includes("beendet") && ended[1] === 0, `Beenden: „${ended[0]}“, ${ended[1]} Fenster`);
+
+    await open(page, "?temp=abc&menu=302");
+    const status = await page.evaluate(() => document.getElementById("status").textContent);
+    check(status.includes("Fehler") && status.includes("temp=abc"), `Fehlerhafte Adresse: „${status}“`);
+    const size = await page.evaluate(() => {
+        const canvas = document.querySelector(".lv-window .lv-canvas");
+        return [canvas.width, canvas.height];
+    });
+    const differing = await differingPixels(page, reference(size, []));
+    check(differing === 0, `Fehlerhafte Adresse: keine Aktion ausgeführt (${differing} Bildpunkte verschieden)`);
+    await page.close();
+}
+
+timings.sort((a, b) => a - b);
+console.log(`Laden bis zum ersten Bild: Median ${timings[timings.length >> 1]} ms`);
+await browser.close();
+server.close();
+rmSync(work, {recursive: true, force: true});
+process.exit(failures === 0 ? 0 : 1);
