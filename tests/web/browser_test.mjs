@@ -200,6 +200,8 @@ const kWavelength2 = "     0.. 2000 nm", kWavelength12 = "     0..12000 nm";
 const kFrequency400 = "   0..400 E14  Hz";
 const kRadiance15000 = "  0..15000";
 
+let held = 0; // where the held scroll bar arrow stopped
+
 const scenarios = [
     {name: "Start", size: [640, 480], render: [], run: async () => {}},
     {name: "Zeichnen mit Bildlaufleiste", size: [640, 480], render: ["temp=3000", "temp=5500", "temp=1230"],
@@ -207,6 +209,24 @@ const scenarios = [
          await click(page, ".lv-window .lv-button", "Zeichnen");
          const v = await drawTemperature(page, 5500);
          await drawTemperature(page, 1230, v);
+     }},
+    {name: "Bildlaufleiste wiederholt, solange gedrückt", size: [640, 480], render: () => ["temp=" + held],
+     run: async page => {
+         const [x, y] = await centre(page, ".lv-scrollbar .lv-more");
+         await page.mouse.move(x, y);
+         await page.mouse.down();
+         await new Promise(resolve => setTimeout(resolve, 1000));
+         await page.mouse.up();
+         await idle(page);
+         held = Number(await page.$eval(".lv-scrollbar", bar => bar.getAttribute("aria-valuenow")));
+         check(held >= 3000 + 5 * 10, `Bildlaufleiste: gehalten von 3000 bis ${held} K`);
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+     }},
+    {name: "Enter drückt „Zeichnen“", size: [640, 480], render: ["temp=3000"],
+     run: async page => {
+         await click(page, ".lv-window .lv-caption .lv-title", "Temperatur");
+         await page.keyboard.press("Enter");
+         await idle(page);
      }},
     {name: "Wien und sichtbares Spektrum (Maus)", size: [700, 520],
      render: ["temp=3000", "menu=302", "menu=304"],
@@ -294,7 +314,7 @@ function check(ok, what) {
         ++failures;
 }
 
-const timings = [];
+const timings = [], drawTimes = [];
 for (const dpr of [1, 2]) {
     const page = await browser.newPage();
     await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: dpr, hasTouch: true});
@@ -303,7 +323,8 @@ for (const dpr of [1, 2]) {
         timings.push(firstPaint);
         if (scenario.run)
             await scenario.run(page);
-        const differing = await differingPixels(page, reference(scenario.size, scenario.render));
+        const actions = typeof scenario.render === "function" ? scenario.render() : scenario.render;
+        const differing = await differingPixels(page, reference(scenario.size, actions));
         check(differing === 0, `${scenario.name} (Pixelverhältnis ${dpr}): ${differing} Bildpunkte verschieden`);
         if (scenario.after)
             await scenario.after(page);
@@ -318,6 +339,14 @@ for (const dpr of [1, 2]) {
     await page.setViewport({width: 1200, height: 900, deviceScaleFactor: 1});
     await page.evaluateOnNewDocument(() => { window.print = () => { window.printed = (window.printed || 0) + 1; }; });
     await open(page, "?size=640x400&temp=3000");
+    // How long a click on "Zeichnen" takes until its curve is on the canvas.
+    for (let i = 0; i < 5; ++i) {
+        const [x, y] = await centre(page, ".lv-window .lv-button", "Zeichnen");
+        const started = Date.now();
+        await page.mouse.click(x, y);
+        await idle(page);
+        drawTimes.push(Date.now() - started);
+    }
     await menuByMouse(page, "Datei", "Drucken...");
     await page.waitForFunction(() => window.printed === 1);
     const printout = await page.evaluate(() => {
@@ -347,8 +376,8 @@ for (const dpr of [1, 2]) {
     await page.close();
 }
 
-timings.sort((a, b) => a - b);
-console.log(`Laden bis zum ersten Bild: Median ${timings[timings.length >> 1]} ms`);
+const median = values => values.sort((a, b) => a - b)[values.length >> 1];
+console.log(`Laden bis zum ersten Bild: Median ${median(timings)} ms; „Zeichnen“ bis zum Bild: Median ${median(drawTimes)} ms`);
 await browser.close();
 server.close();
 rmSync(work, {recursive: true, force: true});

@@ -223,7 +223,14 @@ const LumvexPage = (() => {
             closeBox.textContent = "×";
             closeBox.addEventListener("click", () => post(ev.close, h));
             part.caption = caption;
+            // A click into a window makes it the active one and gives it the
+            // keyboard, unless a control of it takes the focus itself.
+            frame.tabIndex = -1;
             frame.addEventListener("pointerdown", () => activate(part), true);
+            frame.addEventListener("pointerdown", e => {
+                if (!e.target.closest("button, [tabindex='0'], .lv-menubar"))
+                    frame.focus({preventScroll: true});
+            });
             dragBy(caption, frame);
             const menu = JSON.parse(menuJson);
             if (menu)

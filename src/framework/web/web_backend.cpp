@@ -403,7 +403,8 @@ private:
 class WebButton final : public WebWindow {
 public:
     WebButton(WindowElement& element, TButton& button) : WebWindow(element), button_(button) {}
-    void Click() override {}
+    // The page's button is pressed as by a person: its notification follows.
+    void Click() override { button_.Notify(); }
 
 private:
     void Make(HWND handle) override {
