@@ -4,7 +4,8 @@
 #  - every layer a row names in "may use" exists, and the rows have no cycle;
 #  - every source file of src/ belongs to a row (the longest matching path);
 #  - every #include "..." of src/ names a file of src/ in the including
-#    file's own layer or in one its row may use;
+#    file's own layer or in one its row may use, and every #include <...>
+#    that a row's files name (Qt's <Q...>) is one its row may use;
 #  - every target_link_libraries of a layer's target in src/ links only
 #    targets of the layers its row may use (or of its own row).
 # Every violation is reported; the script fails if there is any.
@@ -164,8 +165,18 @@ foreach(file IN LISTS sources)
     fault("src/${file}: in no row of the layer table")
     continue()
   endif()
-  file(STRINGS ${SRC}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${SRC}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+      # A library's header counts only where a row names it (as <Q for Qt).
+      set(included "<${CMAKE_MATCH_1}")
+      layer_of("${included}" used)
+      if(used STREQUAL "" OR used STREQUAL layer OR used IN_LIST uses_${layer})
+        continue()
+      endif()
+      fault("src/${file} (${layer}) includes ${included}> (${used}), which ${layer} may not use")
+      continue()
+    endif()
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" included "${line}")
     if(NOT EXISTS ${SRC}/${included})
       fault("src/${file}: includes \"${included}\", which is no file of src/")
@@ -214,7 +225,7 @@ foreach(listfile IN LISTS lists)
       list(APPEND allowed ${row} ${uses_${row}})
     endforeach()
     foreach(word IN LISTS words)
-      if(NOT word MATCHES "^lumvex")
+      if(NOT word MATCHES "^lumvex" AND NOT word MATCHES "^Qt6::")
         continue()
       endif()
       row_of_target(${word} linked)
