@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "base/handle_table.h"
 #include "framework/application.h"
 #include "framework/element.h"
 #include "surface/codepage.h"
@@ -16,40 +15,10 @@
 
 namespace {
 
-// --- Window handles -------------------------------------------------------------
-// Handles count upwards and wrap, skipping live ones, so a handle is not
-// reused while its window exists nor soon after it is gone.
-
-// The window of every handle. The slots come zeroed from calloc, which for
-// a block this size maps fresh pages: only the pages of handles in use are
-// touched, not 512 kB at start.
-TWindow** HandleSlots() {
-    static const std::unique_ptr<TWindow*, decltype(&std::free)> windows = [] {
-        auto* table = static_cast<TWindow**>(std::calloc(0x10000, sizeof(TWindow*)));
-        if (table == nullptr)
-            throw std::bad_alloc();
-        return std::unique_ptr<TWindow*, decltype(&std::free)>(table, &std::free);
-    }();
-    return windows.get();
-}
-
-std::uint16_t gNextHandle = 1;
-
-HWND IssueHandle(TWindow* window) {
-    TWindow** windows = HandleSlots();
-    for (int tries = 0; tries < 0x10000; ++tries) {
-        const std::uint16_t handle = gNextHandle++;
-        if (handle == 0 || windows[handle] != nullptr)
-            continue;
-        windows[handle] = window;
-        return handle;
-    }
-    return 0;
-}
-
-void ReleaseHandle(HWND handle) {
-    if (handle != 0)
-        HandleSlots()[handle] = nullptr;
+// The window of every handle.
+base::HandleTable<TWindow>& WindowHandles() {
+    static base::HandleTable<TWindow> windows;
+    return windows;
 }
 
 HWND gCapture = 0;
@@ -86,7 +55,7 @@ TWindow::~TWindow() {
     if (wasMain)
         Application->MainWindow = nullptr;
     element_.reset();
-    ReleaseHandle(HWindow);
+    WindowHandles().release(HWindow);
     HWindow = 0;
     // Children last to first; each is out of the list before it goes, so its
     // own destructor finds nothing to remove.
@@ -114,7 +83,7 @@ bool TWindow::Create() {
     std::unique_ptr<WindowElement> element = MakeElement();
     if (!element)
         return false;
-    const HWND handle = IssueHandle(this);
+    const HWND handle = WindowHandles().issue(this);
     if (handle == 0)
         return false;
     element_ = std::move(element);
@@ -234,7 +203,7 @@ std::unique_ptr<WindowElement> TWindow::MakeElement() {
 }
 
 TWindow* WindowFromHandle(HWND window) {
-    return window == 0 ? nullptr : HandleSlots()[window];
+    return WindowHandles().find(window);
 }
 
 // --- System colours -----------------------------------------------------------------

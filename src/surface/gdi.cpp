@@ -2,6 +2,7 @@
 // context, the recorder lines, and the dispatch of drawing calls to the
 // rasteriser and the text module.
 #include "surface/gdi.h"
+#include "base/handle_table.h"
 #include "base/real.h"
 
 #include <algorithm>
@@ -105,16 +106,12 @@ void clearObject(FontObject& font) {
     font.realisedScale = 0;
 }
 
-// Every live object by handle. Handles count upwards and wrap, skipping
-// live ones, so a handle is not reused while its object is alive and not
-// soon after it is gone. The slots come zeroed from calloc, which for a
-// block this size maps fresh pages: memory is only touched for the handles
-// actually used, not 512 kB up front at start.
-class HandleTable {
+// Every live object by handle, owned here (each issued handle owns its
+// object until erase), with the stock objects, the count of each kind and
+// a few deleted objects of each kind kept for reuse.
+class ObjectTable {
 public:
-    HandleTable() : slots_(static_cast<Object**>(std::calloc(kSlots, sizeof(Object*)))) {
-        if (!slots_)
-            throw std::bad_alloc();
+    ObjectTable() {
         stockPen_ = insertStock(acquire<PenObject>());
         stockBrush_ = insertStock(acquire<BrushObject>());
         auto font = acquire<FontObject>();
@@ -123,13 +120,13 @@ public:
         stockFont_ = insertStock(std::move(font));
     }
 
-    ~HandleTable() {
-        for (std::size_t handle = 0; handle <= highest_; ++handle)
-            delete slots_[handle];
+    ~ObjectTable() {
+        for (std::size_t handle = 0; handle <= handles_.highest(); ++handle)
+            delete handles_.find(std::uint16_t(handle));
     }
 
-    HandleTable(const HandleTable&) = delete;
-    HandleTable& operator=(const HandleTable&) = delete;
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
 
     // A new object of type T in its initial state; a deleted one of the
     // same kind is reused, so creating and deleting in every paint does not
@@ -144,25 +141,19 @@ public:
         return object;
     }
 
+    // A handle for `object`, which the table then owns; 0 (and the object
+    // gone) when every handle is live.
     HGDIOBJ insert(std::unique_ptr<Object> object) {
-        for (std::size_t tries = 0; tries < kSlots; ++tries) {
-            std::uint16_t handle = next_++;
-            if (handle == 0)
-                continue;
-            if (slots_[handle])
-                continue;
-            if (!object->stock)
-                ++counts_[std::size_t(object->kind)];
-            slots_[handle] = object.release();
-            highest_ = std::max(highest_, handle);
-            return handle;
-        }
-        return 0;
+        const HGDIOBJ handle = handles_.issue(object.get());
+        if (handle == 0)
+            return 0;
+        if (!object->stock)
+            ++counts_[std::size_t(object->kind)];
+        (void)object.release();
+        return handle;
     }
 
-    Object* find(HGDIOBJ handle) const {
-        return slots_[handle]; // every 16-bit handle has a slot
-    }
+    Object* find(HGDIOBJ handle) const { return handles_.find(handle); }
 
     template <class T> T* find(HGDIOBJ handle, Kind kind) const {
         Object* object = find(handle);
@@ -175,8 +166,7 @@ public:
             return;
         if (!object->stock)
             --counts_[std::size_t(object->kind)];
-        std::unique_ptr<Object> owned(object);
-        slots_[handle] = nullptr;
+        std::unique_ptr<Object> owned(handles_.release(handle));
         auto& spare = spare_[std::size_t(object->kind)];
         if (spare.size() < kSpareLimit)
             spare.push_back(std::move(owned));
@@ -193,26 +183,19 @@ private:
         return insert(std::move(object));
     }
 
-    struct FreeSlots {
-        void operator()(Object** slots) const { std::free(slots); }
-    };
-
-    static constexpr std::size_t kSlots = 0x10000; // one per 16-bit handle
     static constexpr std::size_t kSpareLimit = 64;
-    // Indexed by handle; each non-null slot owns its object (deleted in
-    // erase or by the destructor).
-    std::unique_ptr<Object*[], FreeSlots> slots_;
-    std::uint16_t highest_ = 0; // no slot above it was ever filled
+    // Each issued handle owns its object (deleted in erase or by the
+    // destructor).
+    base::HandleTable<Object> handles_;
     std::array<std::vector<std::unique_ptr<Object>>, 4> spare_;
-    std::uint16_t next_ = 1;
     std::array<std::size_t, 4> counts_{};
     HPEN stockPen_ = 0;
     HBRUSH stockBrush_ = 0;
     HFONT stockFont_ = 0;
 };
 
-HandleTable& table() {
-    static HandleTable instance;
+ObjectTable& table() {
+    static ObjectTable instance;
     return instance;
 }
 
@@ -399,7 +382,7 @@ std::uint32_t packExtent(std::int64_t width, std::int64_t height) {
 HDC CreateDC(Framebuffer* target, Recorder* recorder, Real scale) {
     if (!(scale > 0) || !real::isfinite(scale))
         return 0;
-    HandleTable& objects = table();
+    ObjectTable& objects = table();
     std::unique_ptr<Object> object = objects.acquire<ContextObject>();
     auto* dc = static_cast<ContextObject*>(object.get());
     dc->target = target;
