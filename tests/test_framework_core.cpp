@@ -381,6 +381,30 @@ TEST_F(Core, APaintErasesInTheClassBackgroundAndHandsTheAreaToTheScreen) {
     EXPECT_EQ(Native(*win).updates.back(), r);
 }
 
+// Every pixel of the erased area takes the background and no other pixel
+// changes: the whole client, an inner box, and a strip of whole rows at
+// the bottom (one run of words in the buffer).
+TEST_F(Core, TheEraseCoversItsAreaToTheLastRowAndNothingElse) {
+    auto win = Make(24, 24); // client 20 x 20
+    Framebuffer& fb = *ClientFramebuffer(win->HWindow);
+    UpdateWindow(win->HWindow);
+    const TRect whole{0, 0, 20, 20};
+    const TRect areas[] = {whole, {5, 5, 10, 10}, {0, 14, 20, 20}, {0, 0, 20, 1}};
+    for (const TRect& area : areas) {
+        fb.fill(RGB(1, 2, 3));
+        InvalidateRect(win->HWindow, area == whole ? nullptr : &area, true);
+        UpdateWindow(win->HWindow);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inside =
+                    x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                ASSERT_EQ(fb.pixel(x, y), inside ? GetSysColor(color_Window) : RGB(1, 2, 3))
+                    << "at " << x << "," << y << " erasing " << area.left << "," << area.top << ","
+                    << area.right << "," << area.bottom;
+            }
+    }
+}
+
 // --- Menu delivery ------------------------------------------------------------------------
 
 TEST_F(Core, AMenuCommandGoesToTheFocusedWindowInsideTheMenusWindowThenUpItsParents) {

@@ -24,6 +24,7 @@
 #include "surface/framebuffer.h"
 #include "surface/gdi.h"
 #include "surface/gdi_raii.h"
+#include "surface/raster.h"
 #include "surface/recorder.h"
 
 namespace {
@@ -866,4 +867,129 @@ TEST(Threads, TheSurfaceKeepsLittleStatePerThread) {
     // Wide pens keep tables of their shapes (some 35 kB a width); they live
     // on the heap of a thread that draws, not in every thread's storage.
     EXPECT_LT(ProgramThreadLocalBytes(), 16u * 1024u);
+}
+
+// --- Handles ---------------------------------------------------------------------------
+
+TEST(Objects, AHandleIsNotReusedWhileItsObjectLives) {
+    Framebuffer buffer(4, 4);
+    OwnedObject red(Pen(1, RGB(255, 0, 0)));
+    // More objects come and go than there are handles: the count wraps
+    // round past the live pen and must step over it.
+    for (int i = 0; i < 0x10000; ++i) {
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+        ASSERT_NE(brush, red.get()) << "after " << i << " objects";
+        ASSERT_TRUE(DeleteObject(brush));
+    }
+    HDC dc = CreateDC(&buffer, nullptr);
+    {
+        ScopedSelect pen(dc, red.get());
+        MoveTo(dc, 0, 1);
+        LineTo(dc, 4, 1);
+    }
+    DeleteDC(dc);
+    EXPECT_EQ(buffer.pixel(2, 1), RGB(255, 0, 0)) << "the old handle is still the red pen";
+}
+
+TEST(Objects, AFullTableIssuesNoHandleAndLosesNothing) {
+    const std::size_t brushes = GdiObjectCount(GdiKind::Brush);
+    std::vector<HBRUSH> made;
+    for (int i = 0; i < 0x10000; ++i) {
+        const HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+        if (b == 0)
+            break;
+        made.push_back(b);
+    }
+    EXPECT_GT(made.size(), 65000u);
+    EXPECT_LT(made.size(), 0x10000u) << "a 16-bit handle for every one";
+    EXPECT_EQ(GdiObjectCount(GdiKind::Brush), brushes + made.size());
+    EXPECT_EQ(CreatePen(ps_Solid, 1, 0), 0);
+    for (HBRUSH b : made)
+        ASSERT_TRUE(DeleteObject(b));
+    EXPECT_EQ(GdiObjectCount(GdiKind::Brush), brushes);
+    OwnedObject after(CreateSolidBrush(RGB(1, 2, 3)));
+    EXPECT_NE(after.get(), 0) << "a freed handle is issued again";
+}
+
+// --- Filling words ------------------------------------------------------------------------
+
+TEST(FillWords, WritesExactlyItsWordsWhateverTheCount) {
+    // Counts around the short runs, the stored block and each doubling of
+    // the copied one; a word of equal bytes takes memset instead.
+    const std::size_t counts[] = {1,    3,    4,    5,    17,   1023, 1024,
+                                  1025, 2047, 2048, 2049, 4095, 4097, 70001};
+    constexpr std::uint32_t kGuard = 0x5A5A5A5Au;
+    for (std::uint32_t word : {0xFF123456u, 0xFFFFFFFFu})
+        for (std::size_t count : counts) {
+            std::vector<std::uint32_t> words(count + 2, kGuard);
+            FillWords(words.data() + 1, count, word);
+            EXPECT_EQ(words.front(), kGuard) << count;
+            EXPECT_EQ(words.back(), kGuard) << count;
+            const auto wrong = std::find_if(words.begin() + 1, words.end() - 1,
+                                            [&](std::uint32_t w) { return w != word; });
+            EXPECT_EQ(wrong - words.begin() - 1, std::ptrdiff_t(count))
+                << "first word not written of " << count;
+        }
+}
+
+// --- Blending --------------------------------------------------------------------------------
+
+using surface::BlendedPixel;
+using surface::CopyWord;
+
+// The blend of one channel from its definition: d + (s - d) * w / 255.
+double ExactBlend(int d, int s, int w) {
+    return d + (s - d) * w / 255.0;
+}
+
+TEST(Blend, FullWeightIsTheColourNoneThePixelAndBetweenRounded) {
+    const COLORREF colours[] = {kBlack, kWhite, RGB(200, 10, 30), RGB(1, 254, 128)};
+    for (COLORREF pixel : colours)
+        for (COLORREF ink : colours) {
+            const std::uint32_t word = pixel | 0xFF000000u;
+            EXPECT_EQ(BlendedPixel(word, ink, 255), CopyWord(ink)) << pixel << " " << ink;
+            EXPECT_EQ(BlendedPixel(word, ink, 0), word) << pixel << " " << ink;
+            for (int w = 1; w < 255; ++w) {
+                const COLORREF got = BlendedPixel(word, ink, std::uint8_t(w)) & 0xFFFFFF;
+                for (int shift : {0, 8, 16}) {
+                    const double exact =
+                        ExactBlend(int(pixel >> shift & 0xFF), int(ink >> shift & 0xFF), w);
+                    ASSERT_LT(std::abs(int(got >> shift & 0xFF) - exact), 1.5)
+                        << "weight " << w << " channel " << shift;
+                }
+            }
+        }
+}
+
+// Coverage blended onto a buffer of several backgrounds, in several
+// colours one after another: every pixel must be what blending it alone
+// gives, whatever the blends before it met (the cache of one background
+// per colour must follow both). Long stretches of one background make the
+// cache rebuild; single odd pixels make it miss.
+TEST(Blend, EachPixelIsItsOwnBlendWhateverCameBefore) {
+    constexpr int kWidth = 150, kHeight = 12;
+    const COLORREF backgrounds[] = {kWhite, RGB(240, 230, 200), kBlack};
+    Framebuffer buffer(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            COLORREF b = backgrounds[(y / 4 + x / 70) % 3];
+            if ((x * 7 + y * 3) % 23 == 0)
+                b = RGB(std::uint8_t(x), std::uint8_t(y * 20), 99); // a stray pixel
+            buffer.data()[y * kWidth + x] = b | 0xFF000000u;
+        }
+    std::vector<std::uint8_t> coverage(std::size_t(kWidth) * kHeight);
+    for (std::size_t i = 0; i < coverage.size(); ++i)
+        coverage[i] = std::uint8_t(i * 37 % 256);
+    const COLORREF inks[] = {RGB(0, 0, 255), RGB(0, 0, 255), kBlack, RGB(250, 20, 0)};
+    for (int pass = 0; pass < 4; ++pass) {
+        const std::vector<std::uint32_t> before(buffer.data(), buffer.data() + kWidth * kHeight);
+        {
+            surface::Rasteriser raster(buffer);
+            raster.blendCoverage(0, 0, coverage.data(), kWidth, kHeight, inks[pass]);
+        }
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            ASSERT_EQ(buffer.data()[i],
+                      BlendedPixel(before[std::size_t(i)], inks[pass], coverage[std::size_t(i)]))
+                << "pass " << pass << " at " << i % kWidth << "," << i / kWidth;
+    }
 }

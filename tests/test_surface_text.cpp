@@ -235,7 +235,8 @@ TEST(TextOut, TransparentLeavesTheBackgroundAndInksInTheTextColour) {
 // Opaque text is its cell filled with the background, then the glyphs
 // blended over it: compared with transparent text over a cell filled by
 // hand, for overhanging italics, cells cut by the buffer's edges, glyphs
-// met again and more colour pairs than a font keeps finished.
+// met again, one text colour on two backgrounds in turn, and more colour
+// pairs than a font keeps finished.
 TEST(TextOut, OpaqueIsTheFilledCellWithTheGlyphsBlendedOverIt) {
     struct Case {
         std::int16_t height;
@@ -250,7 +251,8 @@ TEST(TextOut, OpaqueIsTheFilledCellWithTheGlyphsBlendedOverIt) {
     };
     for (const Case& c : cases)
         for (int pair = 0; pair < 11; ++pair) {
-            const COLORREF ink = RGB(pair * 23, 255 - pair * 20, 40 + pair * 9);
+            const int shade = pair / 2; // two pairs a text colour
+            const COLORREF ink = RGB(shade * 23, 255 - shade * 20, 40 + shade * 9);
             const COLORREF paper = pair % 3 == 0 ? kWhite : RGB(240, 230 - pair, 200);
             auto font = [&] {
                 return CreateFont(c.height, 0, 0, 0, 0, c.italic, 0, 0, 0, 0, 0, Proof_Quality, 0,
