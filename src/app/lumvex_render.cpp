@@ -1,6 +1,15 @@
 // lumvex-render: runs the program without a display, applies the actions of
 // its command line in order as a person would, and writes what the main
 // window's client area shows.
+//
+// Built twice: lumvex-render runs the program on the headless backend (no
+// toolkit is loaded, so a figure does not wait for one to start), and
+// lumvex-render-qt on the desktop's Qt backend (offscreen). A run with a
+// print action needs Qt's PDF writer: lumvex-render hands it whole to
+// lumvex-render-qt beside it. Both draw the same pixels.
+#include <unistd.h>
+
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +24,11 @@
 #include "app/render_output.h"
 #include "automation/automation.h"
 #include "framework/output_file.h"
+#if defined(LUMVEX_RENDER_QT)
 #include "framework/qt/qt_backend.h"
+#else
+#include "framework/headless/headless_backend.h"
+#endif
 #include "resources/lumvex_resources.h"
 #include "surface/framebuffer.h"
 #include "surface/recorder.h"
@@ -82,7 +95,11 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
         return Fail(error);
 
     RegisterLumvexResources();
+#if defined(LUMVEX_RENDER_QT)
     fw::SetBackend(fw::qt::QtBackend());
+#else
+    fw::SetBackend(fw::headless::HeadlessBackend());
+#endif
     TLumvexApp app(argc, argv);
 
     // Messages the program would show in a box go to standard error instead;
@@ -139,6 +156,28 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     return 0;
 }
 
+#if !defined(LUMVEX_RENDER_QT)
+bool Prints(const lumvex::render::Options& options) {
+    for (const auto& action : options.actions)
+        if (action.kind == lumvex::render::ActionKind::Print)
+            return true;
+    return false;
+}
+
+// Runs the same command line as lumvex-render-qt from this program's own
+// folder; returns only if that could not be started.
+int RunWithQt(char** argv) {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return Fail("Das Druckprogramm lumvex-render-qt ist nicht zu finden.");
+    std::string program(self, std::size_t(length));
+    program = program.substr(0, program.rfind('/') + 1) + "lumvex-render-qt";
+    execv(program.c_str(), argv);
+    return Fail("Das Druckprogramm " + program + " kann nicht gestartet werden.");
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,10 +192,15 @@ int main(int argc, char** argv) {
     if (const std::string same = lumvex::render::SameTarget(Targets(*parsed.options));
         !same.empty())
         return Refuse(same);
-    // A reader that goes away is a failed write, told as such, not a signal.
-    std::signal(SIGPIPE, SIG_IGN);
+#if defined(LUMVEX_RENDER_QT)
     // No display is needed: the program runs on Qt's offscreen platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#else
+    if (Prints(*parsed.options))
+        return RunWithQt(argv);
+#endif
+    // A reader that goes away is a failed write, told as such, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     int qtArgc = 1;
     try {
         return Render(qtArgc, argv, *parsed.options);

@@ -1,0 +1,101 @@
+// The driver calls of the render tool on the headless backend: the same
+// calls as on the Qt backend, delivered straight to the framework's core
+// as the Qt backend delivers a person's input (menu choices, clicks, the
+// mouse, the client size). There is no print system here: a print job
+// fails with the backend's message, wherever it was to go.
+#include "automation/automation.h"
+
+#include <utility>
+
+#include "framework/dialog.h"
+#include "framework/element.h"
+#include "framework/extension.h"
+#include "framework/headless/headless_backend.h"
+
+namespace {
+
+// Whether the driven left button is held (a move then carries it).
+bool gButtonHeld = false;
+
+void SendMouse(HWND window, std::uint16_t message, std::int16_t x, std::int16_t y) {
+    WindowElement* element = fw::ElementOf(window);
+    if (const HWND capture = fw::CaptureWindow(); capture != 0)
+        if (WindowElement* captured = fw::ElementOf(capture))
+            element = captured;
+    if (element == nullptr || !element->HasClient())
+        return;
+    if ((element = fw::BeforeInput(*element)) == nullptr)
+        return;
+    TMessage msg;
+    msg.Receiver = element->owner.HWindow;
+    msg.Message = message;
+    msg.WParam = gButtonHeld ? mk_LButton : 0;
+    msg.LParamLo = std::uint16_t(x);
+    msg.LParamHi = std::uint16_t(y);
+    element->owner.Dispatch(wm_First + message, msg);
+}
+
+} // namespace
+
+void ProcessPendingEvents() {
+    while (fw::headless::RunPostedTasks()) {
+    }
+}
+
+void SetClientSize(HWND window, std::int16_t w, std::int16_t h) {
+    if (WindowElement* element = fw::ElementOf(window); element != nullptr && element->HasClient())
+        fw::headless::SetClientSize(*element, w, h);
+}
+
+void ChooseMenuCommand(HWND window, std::uint16_t id) {
+    if (TWindow* object = WindowFromHandle(window))
+        fw::DeliverMenuCommand(*object, id);
+}
+
+void MousePress(HWND window, std::int16_t x, std::int16_t y) {
+    gButtonHeld = true;
+    SendMouse(window, wm_LButtonDown, x, y);
+}
+
+void MouseMove(HWND window, std::int16_t x, std::int16_t y) {
+    SendMouse(window, wm_MouseMove, x, y);
+}
+
+void MouseRelease(HWND window, std::int16_t x, std::int16_t y) {
+    gButtonHeld = false;
+    SendMouse(window, wm_LButtonUp, x, y);
+}
+
+void OnNextDialog(std::function<void(TDialog&)> script) {
+    if (!script) {
+        fw::SetDialogObserver(nullptr);
+        return;
+    }
+    fw::SetDialogObserver([script = std::move(script)](TDialog& dialog) {
+        const std::function<void(TDialog&)> run = script;
+        fw::SetDialogObserver(nullptr);
+        const HWND handle = dialog.HWindow;
+        run(dialog);
+        if (WindowFromHandle(handle) == &dialog && dialog.Element() != nullptr &&
+            !dialog.Element()->dialogEnded)
+            dialog.EndDlg(id_Cancel);
+    });
+}
+
+void ClickDlgItem(TDialog& dialog, std::int16_t id) {
+    WindowElement* element = fw::DialogElementOf(&dialog);
+    const std::ptrdiff_t index = element != nullptr ? fw::ControlIndex(*element, id) : -1;
+    if (index >= 0)
+        element->Dialog().ClickControl(std::size_t(index));
+}
+
+// A print goes to the standard destination, which on this backend refuses
+// every job with its message; there is no file to choose.
+void PrintNextTo(const std::string&) {}
+
+void PrintNextInto(OutputFile&) {}
+
+void SetMessageBoxHook(
+    std::function<void(const std::string& utf8Text, const std::string& utf8Caption)> hook) {
+    fw::SetMessageSink(std::move(hook));
+}
