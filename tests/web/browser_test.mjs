@@ -291,6 +291,16 @@ const scenarios = [
          await page.touchscreen.touchEnd();
          await idle(page);
      }},
+    {name: "Hauptfenster vergrößert", size: [640, 480], render: () => ["temp=3000"], resized: true,
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         const box = await (await page.$(".lv-window .lv-client")).boundingBox();
+         await page.mouse.move(box.x + box.width - 3, box.y + box.height - 3);
+         await page.mouse.down();
+         await page.mouse.move(box.x + box.width + 97, box.y + box.height + 57, {steps: 5});
+         await page.mouse.up();
+         await idle(page);
+     }},
     {name: "Adresse mit Aktionen", size: [800, 600], address: true,
      render: ["temp=3000", "temp=5000", "menu=302", "ranges=108", "width=1", "menu=304"]},
     {name: "Adresse mit Fadenkreuz", size: [500, 400], address: true,
@@ -324,7 +334,13 @@ for (const dpr of [1, 2]) {
         if (scenario.run)
             await scenario.run(page);
         const actions = typeof scenario.render === "function" ? scenario.render() : scenario.render;
-        const differing = await differingPixels(page, reference(scenario.size, actions));
+        let size = scenario.size;
+        if (scenario.resized) {
+            size = await page.$eval(".lv-window .lv-client", c => [c.clientWidth, c.clientHeight]);
+            check(size[0] > scenario.size[0] + 50 && size[1] > scenario.size[1] + 30,
+                  `Hauptfenster von ${scenario.size.join("x")} auf ${size.join("x")} gezogen`);
+        }
+        const differing = await differingPixels(page, reference(size, actions));
         check(differing === 0, `${scenario.name} (Pixelverhältnis ${dpr}): ${differing} Bildpunkte verschieden`);
         if (scenario.after)
             await scenario.after(page);
