@@ -3,8 +3,8 @@
 // object and (as a child window) the temperature window.
 #pragma once
 
-#include "base/gerundet.h"
 #include "base/real.h"
+#include "base/rounding.h"
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -69,6 +69,10 @@ public:
     const TResponseTable& ResponseTable() const override;
     static const TResponseTable Table;
 
+    // The main window's state under the names of the program's design. The
+    // tools and tests read it; only the window's own methods write it: the
+    // line-width dialog hands back the chosen width, the range dialog writes
+    // the program-wide settings, the cross-hair keeps its own state.
     bool sichtbar = false;
     std::unique_ptr<TPrinter> Printer;
     bool Ersteinstellung = false;

@@ -1,8 +1,8 @@
 // The drawings of one paint of the plot. Painting computes no samples; it
 // maps what the curves hold through the coordinate system.
 #include "plot/paint.h"
-#include "base/gerundet.h"
 #include "base/real.h"
+#include "base/rounding.h"
 
 #include <cassert>
 #include <cstring>
@@ -85,13 +85,13 @@ void Sichtbaren_Bereich_zeichnen(HDC FensterDC, const Koordinatensystem& Koord) 
 Legendenlage Temperaturen_anzeigen(HDC Fenster, const Ansicht& ansicht) {
     const Real xFaktor = ansicht.WinWidth / 640.0L;
     const Real yFaktor = ansicht.WinHeight / 480.0L;
-    const std::int16_t Breite = Gerundet(kBreite0 * xFaktor);
-    const std::int16_t Hoehe = Gerundet(kHoehe0 * yFaktor);
+    const std::int16_t Breite = NearestInt16(kBreite0 * xFaktor);
+    const std::int16_t Hoehe = NearestInt16(kHoehe0 * yFaktor);
     Legendenlage lage;
-    lage.TxPos = Gerundet(kAnkerX * xFaktor);
-    lage.TyPos = Gerundet(kAnkerY * yFaktor);
-    lage.TdxPos = Gerundet(kSchrittX * xFaktor);
-    lage.TdyPos = Gerundet(kSchrittY * yFaktor);
+    lage.TxPos = NearestInt16(kAnkerX * xFaktor);
+    lage.TyPos = NearestInt16(kAnkerY * yFaktor);
+    lage.TdxPos = NearestInt16(kSchrittX * xFaktor);
+    lage.TdyPos = NearestInt16(kSchrittY * yFaktor);
 
     std::int16_t left = lage.TxPos;
     std::int16_t top = lage.TyPos;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gerundet.h"
+#include "base/rounding.h"
 #include "model/model.h"
 #include "plot/paint.h"
 #include "surface/framebuffer.h"
@@ -82,8 +82,8 @@ std::uint64_t Paint(const Scenario& s) {
     for (std::size_t i = 1; i <= 5; ++i)
         pens[i].reset(CreatePen(ps_Solid, s.lineWidth, kColours[i]));
     const std::int16_t w = std::int16_t(s.width), h = std::int16_t(s.height);
-    OwnedObject font(CreateFont(Gerundet(h * 26 / 480.0L), Gerundet(w * 9 / 640.0L), 0, 0, 0, 0, 0,
-                                0, 0, 0, 0, Proof_Quality, 0, "TimesNewRomanPs"));
+    OwnedObject font(CreateFont(NearestInt16(h * 26 / 480.0L), NearestInt16(w * 9 / 640.0L), 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, "TimesNewRomanPs"));
     {
         Koordinatensystem koord;
         WinDC = dc;

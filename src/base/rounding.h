@@ -8,7 +8,7 @@
 
 namespace lumvex {
 
-inline std::int16_t Gerundet(Real value) {
+inline std::int16_t NearestInt16(Real value) {
     return std::int16_t(real::nearbyint(value));
 }
 
