@@ -355,6 +355,17 @@ for (const dpr of [1, 2]) {
     await page.setViewport({width: 1200, height: 900, deviceScaleFactor: 1});
     await page.evaluateOnNewDocument(() => { window.print = () => { window.printed = (window.printed || 0) + 1; }; });
     await open(page, "?size=640x400&temp=3000");
+    // The temperature window's close box only hides it; the menu shows it again.
+    const temperatureShown = () => page.evaluate(() =>
+        [...document.querySelectorAll(".lv-window")].some(w => !w.hidden &&
+            w.querySelector(".lv-title").textContent.startsWith("Temperatur")));
+    const closeBoxes = await page.$$(".lv-window .lv-caption .lv-close");
+    await closeBoxes[1].click();
+    await idle(page);
+    const hidden = !await temperatureShown();
+    await menuByMouse(page, "Einstellungen", "Fenster für Temperatur");
+    check(hidden && await temperatureShown(), "Temperaturfenster: Schließfeld blendet aus, das Menü wieder ein");
+
     // How long a click on "Zeichnen" takes until its curve is on the canvas.
     for (let i = 0; i < 5; ++i) {
         const [x, y] = await centre(page, ".lv-window .lv-button", "Zeichnen");

@@ -186,21 +186,23 @@ const LumvexPage = (() => {
             const r = canvas.getBoundingClientRect();
             return [Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top)];
         }
+        // The message with the key state (mk_LButton, mk_Shift, mk_Control).
+        const message = (m, e) => m | (((e.buttons & 1) | (e.shiftKey ? 4 : 0) | (e.ctrlKey ? 8 : 0)) << 16);
         canvas.addEventListener("pointerdown", e => {
             if (e.button !== 0)
                 return;
             canvas.setPointerCapture(e.pointerId);
             e.preventDefault();
-            post(ev.mouse, h, wm.lButtonDown, ...at(e));
+            post(ev.mouse, h, message(wm.lButtonDown, e), ...at(e));
         });
-        canvas.addEventListener("pointermove", e => post(ev.mouse, h, wm.mouseMove, ...at(e)));
+        canvas.addEventListener("pointermove", e => post(ev.mouse, h, message(wm.mouseMove, e), ...at(e)));
         const up = e => {
             if (e.button !== 0)
                 return;
-            post(ev.mouse, h, wm.lButtonUp, ...at(e));
+            post(ev.mouse, h, message(wm.lButtonUp, e), ...at(e));
         };
         canvas.addEventListener("pointerup", up);
-        canvas.addEventListener("pointercancel", e => post(ev.mouse, h, wm.lButtonUp, ...at(e)));
+        canvas.addEventListener("pointercancel", e => post(ev.mouse, h, message(wm.lButtonUp, e), ...at(e)));
         canvas.addEventListener("contextmenu", e => e.preventDefault());
     }
 

@@ -100,17 +100,16 @@ namespace {
 
 // The page's events: kind, window handle, three numbers.
 enum EventKind {
-    kMouse = 1,        // message, x, y (client pixels)
-    kResized = 2,      // the client area changed size
-    kMenu = 3,         // command id
-    kScroll = 4,       // action code, thumb position
-    kButton = 5,       // a click on a push button
-    kDialogClick = 6,  // control index
-    kDialogKey = 7,    // DialogKey
-    kClose = 8,        // the close box
-    kEnter = 9,        // Enter in a window: its default push button
-    kBoxClosed = 10,   // a message box was closed
-    kFocusWindow = 11, // a window of its own became the active one
+    kMouse = 1,       // message | key state << 16, x, y (client pixels)
+    kResized = 2,     // the client area changed size
+    kMenu = 3,        // command id
+    kScroll = 4,      // action code, thumb position
+    kButton = 5,      // a click on a push button
+    kDialogClick = 6, // control index
+    kDialogKey = 7,   // DialogKey
+    kClose = 8,       // the close box
+    kEnter = 9,       // Enter in a window: its default push button
+    kBoxClosed = 10,  // a message box was closed
 };
 
 struct Event {
@@ -211,7 +210,7 @@ void HandleEvent(const Event& e) {
         return;
     switch (e.kind) {
     case kMouse:
-        DeliverMouse(*element, e.a, e.b, e.c, e.c == 0 ? 0 : 0);
+        DeliverMouse(*element, e.a & 0xFFFF, e.b, e.c, (e.a >> 16) & 0xFFFF);
         break;
     case kResized:
         SyncClientSize(*element);
