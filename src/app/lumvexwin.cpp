@@ -41,11 +41,8 @@ Real Skalenabstand_x(Real w) {
     return 5;
 }
 
-// The diagram's and legend's face.
-constexpr const char* kSchrift = "TimesNewRomanPs";
-
 HFONT Schrift_erzeugen(std::int16_t height, std::int16_t width) {
-    return CreateFont(height, width, 0, 0, 0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, kSchrift);
+    return CreateFont(height, width, 0, 0, 0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, kSchriftart);
 }
 
 const TResponseEntry kBindings[] = {

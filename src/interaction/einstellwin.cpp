@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/model.h"
+#include "windiag/windiag.h"
 
 namespace lumvex {
 
@@ -32,7 +33,7 @@ TEinstellWin::TEinstellWin(TWindow* AParent, const char* Title, std::int16_t Pos
     Attr.Y = PosY;
     AScrollBar = new TScrollBar(this, id_ScrollBar, 12, 32, 140, 16, true);
     AButton = new TButton(this, id_Button, "Zeichnen", 33, 53, 100, 23, true);
-    Font1.reset(CreateFont(21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, "TimesNewRomanPs"));
+    Font1.reset(CreateFont(21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, kSchriftart));
 }
 
 TEinstellWin::~TEinstellWin() {

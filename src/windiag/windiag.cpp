@@ -25,8 +25,6 @@ constexpr Real kSchriftbreite = 8.0L;
 constexpr Real kEntwurfshoehe = 480.0L;
 constexpr Real kEntwurfsbreite = 640.0L;
 
-const char kSchriftart[] = "TimesNewRomanPs";
-
 // A derived drawing position saturated to the 16-bit coordinate range, so
 // offsets from a clamped position never flip to the other side.
 std::int16_t Gesaettigt(int v) {

@@ -51,6 +51,10 @@ inline std::int16_t Bildpunkt(Real u) {
 #endif
 }
 
+// The face of every text the program draws: the diagram's, the legend's and
+// the temperature window's.
+inline constexpr char kSchriftart[] = "TimesNewRomanPs";
+
 // Capacity of a scale number as drawn, in characters (without terminator).
 constexpr int kWertlaenge = 10;
 
