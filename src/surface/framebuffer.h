@@ -4,6 +4,7 @@
 // drawn into.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +30,10 @@ public:
     void fill(COLORREF colour);
 
     // The pixel as a colour (top byte cleared); (x, y) must lie inside.
-    COLORREF pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x] & 0xFFFFFF; }
+    COLORREF pixel(int x, int y) const {
+        assert(x >= 0 && x < width_ && y >= 0 && y < height_);
+        return pixels_[std::size_t(y) * width_ + x] & 0xFFFFFF;
+    }
     const std::uint32_t* data() const { return pixels_.data(); }
     std::uint32_t* data() { return pixels_.data(); }
     int bytesPerLine() const { return width_ * 4; }

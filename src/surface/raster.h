@@ -19,6 +19,11 @@ namespace surface {
 struct DevicePoint {
     std::int64_t x;
     std::int64_t y;
+
+    static constexpr std::int64_t kLimit = std::int64_t(1) << 28;
+    constexpr bool inRange() const {
+        return x >= -kLimit && x <= kLimit && y >= -kLimit && y <= kLimit;
+    }
 };
 
 // How a touched pixel changes: copied to the colour (mix 13) or turned into

@@ -3,6 +3,8 @@
 // geometry that draws the long segments.
 #include "surface/raster_capsules.h"
 
+#include <cassert>
+
 namespace surface {
 
 namespace {
@@ -13,6 +15,7 @@ constexpr ClipBox kUnclipped{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
 } // namespace
 
 void PenTip::build(int width) {
+    assert(width >= 1);
     radius_ = width / 2.0;
     shift_ = (width % 2 == 1) ? 0.0 : -0.5;
     reach_ = int(std::ceil(radius_)) + 1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -112,10 +113,11 @@ private:
 // within the pen's radius of the segment from a to b, round tips included.
 // A capsule is convex, so each row holds one span: the hull of the band
 // (the part that projects onto the segment) and the two tips. Clipped to
-// the columns and rows of `clip` (inclusive); a and b must differ.
+// `clip`; a and b differ.
 template <class Sink>
 void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const ClipBox& clip,
                          Sink&& out) {
+    assert(a.x != b.x || a.y != b.y);
     // Rows first: a segment of a curve far off the buffer costs no geometry.
     std::int64_t first = std::max<std::int64_t>(std::min(a.y, b.y) + tip.above(), clip.top);
     std::int64_t last = std::min<std::int64_t>(std::max(a.y, b.y) + tip.below(), clip.bottom - 1);
@@ -216,10 +218,11 @@ public:
         return dx >= -kReach && dx <= kReach && dy >= -kReach && dy <= kReach;
     }
     // Hands `out` the spans of the capsule from a to a + (dx, dy)
-    // (covers() must hold), clipped to `clip`.
+    // (covers() holds), clipped to `clip`.
     template <class Sink>
     void collect(DevicePoint a, std::int64_t dx, std::int64_t dy, const ClipBox& clip,
                  Sink&& out) const {
+        assert(covers(dx, dy));
         const Range& range = ranges_[index(int(dx), int(dy))];
         for (std::uint32_t i = range.begin; i < range.end; ++i) {
             const ShortSpan& s = spans_[i];
@@ -233,7 +236,7 @@ public:
         }
     }
 
-    // Writes the capsule from a to a + (dx, dy) (covers() must hold) as
+    // Writes the capsule from a to a + (dx, dy) (covers() holds) as
     // `word` straight into `pixels` (rows `stride` words apart) and widens
     // `box` by it, if the whole capsule lies inside `clip`; otherwise
     // writes nothing and returns false. A copying ink's fast path: one
@@ -242,6 +245,7 @@ public:
     [[gnu::always_inline]] bool copyInside(DevicePoint a, std::int64_t dx, std::int64_t dy,
                                            const ClipBox& clip, std::uint32_t* pixels, int stride,
                                            std::uint32_t word, bool joined, SpanBox& box) const {
+        assert(covers(dx, dy));
         const Range& range = ranges_[index(int(dx), int(dy))];
         std::int64_t left = a.x + range.box.left, right = a.x + range.box.right;
         std::int64_t top = a.y + range.box.top, bottom = a.y + range.box.bottom;

@@ -6,6 +6,7 @@
 // once. The buffers it works in are kept per thread between calls.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -191,6 +192,8 @@ const CapsuleTable* prepareStroke(StrokeScratch& scratch, int width) {
 } // namespace
 
 void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int width, Ink ink) {
+    assert(width >= 2);
+    assert(std::all_of(points, points + count, [](DevicePoint p) { return p.inRange(); }));
     if (count == 0 || width < 1 || width_ == 0 || height_ == 0)
         return;
     StrokeScratch& scratch = strokeScratch();

@@ -80,8 +80,9 @@ public:
     // previous pair; computes the mapping; draws the axes, ticks, numbers and
     // texts. On return `FensterNr` holds the pen and font it held on entry.
     // A null `FensterNr` draws nothing but still creates pen and font and
-    // computes the mapping. The caller passes xo != xu, yo != yu and
-    // positive tick steps; `KoordF` is accepted and has no effect.
+    // computes the mapping. The caller passes positive tick steps, and
+    // xo != xu, yo != yu (an empty range maps onto the margin instead of
+    // dividing by zero); `KoordF` is accepted and has no effect.
     void Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t ex2, std::uint16_t ey2, Real xu,
               Real xo, Real yu, Real yo, Real x_Sn, Real y_Sn, Real x_Skalab, Real y_Skalab,
               const char* x_Beschr, const char* y_Beschr, std::uint16_t KoordF, std::uint16_t BSchF,
