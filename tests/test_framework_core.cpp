@@ -12,6 +12,7 @@
 #include "framework/dialog.h"
 #include "framework/dialog_keys.h"
 #include "framework/element.h"
+#include "framework/geometry.h"
 #include "framework/printer.h"
 #include "framework/resource.h"
 #include "framework/window.h"
@@ -107,6 +108,34 @@ TEST(DialogUnits, FourUnitsAreOneCharacterWidthEightOneHeightRoundedHalfToEven) 
     EXPECT_EQ(units.Y(2), 5);  // 5.0
     EXPECT_EQ(units.Y(3), 8);  // 7.5
     EXPECT_EQ(units.Y(5), 12); // 12.5
+}
+
+// A fixed-size window keeps its classic client area whatever the real frame;
+// a resizable one's outer size includes the real frame.
+TEST(WindowGeometry, OuterSizeAndSizeInsideTheFrameByFrameKind) {
+    const fw::FrameMargins real{4, 38, 4, 4};
+    struct Case {
+        std::uint32_t style;
+        std::int16_t w, h;
+        TPoint inner;
+    } const cases[] = {
+        {0, 170, 100, {168, 79}},                   // fixed: classic 1/20/1/1
+        {ws_ThickFrame, 640, 480, {632, 438}},      // resizable: the real frame
+        {0, 0, 0, fw::kDefaultInnerSize},           // no size given
+        {ws_ThickFrame, 5, 5, {1, 1}},              // smaller than the frame
+        {ws_OverlappedWindow, -3, 480, {400, 438}}, // a width that is none
+    };
+    for (const Case& c : cases) {
+        TWindow window(nullptr, "geometry");
+        window.Attr.Style = c.style;
+        window.Attr.W = c.w;
+        window.Attr.H = c.h;
+        const TPoint inner = fw::InnerSizeFor(window, real);
+        EXPECT_EQ(inner, c.inner) << c.style << " " << c.w << "x" << c.h;
+        if (c.w > 8 && c.h > 42) {
+            EXPECT_EQ(fw::OuterSizeFor(window, inner, real), (TPoint{c.w, c.h}));
+        }
+    }
 }
 
 // --- A fake backend ---------------------------------------------------------------------

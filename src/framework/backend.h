@@ -74,10 +74,9 @@ public:
     // Outer rectangle: screen pixels, frame included, for a window of its
     // own; parent client pixels for a child or control.
     virtual TRect OuterRect() const = 0;
-    // The outer size as Attr.W and Attr.H measure it. A resizable window's
-    // includes the window manager's real frame; a fixed-size window keeps
-    // the client area its outer size gave on the classic platform (a
-    // 20-pixel caption, 1-pixel borders), and the real frame grows around it.
+    // The outer size as Attr.W and Attr.H measure it: for a window of its
+    // own, OuterSizeFor (geometry.h) of what is shown inside the frame; the
+    // backend places it with InnerSizeFor.
     virtual TPoint OuterSize() const = 0;
     // Moves and/or sizes the element to its window's Attr (outer rectangle).
     virtual void ApplyOuterGeometry(bool move, bool size) = 0;

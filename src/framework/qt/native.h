@@ -132,9 +132,7 @@ QtDialog& DialogWidgets(const WindowElement& element);
 void ShowFrame(QWidget* frame, std::int16_t showCmd);
 std::uint16_t FrameState(const QWidget* frame);
 QRect OuterRect(const QWidget* frame, const QMargins& margins);
-// The frame that a window's outer size in Attr is measured with (see
-// NativeWindow::OuterSize).
-QMargins SizingFrame(const QWidget* frame, const FrameGeometry& geometry, const TWindow& window);
+// The outer size as Attr counts it (geometry.h).
 TPoint OuterSize(const QWidget* frame, const FrameGeometry& geometry, const TWindow& window);
 // The window, or the window that owns it, is minimised.
 bool IsMinimisedWithOwner(const QWidget* frame);

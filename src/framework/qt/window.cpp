@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "framework/geometry.h"
 #include "framework/qt/native.h"
 #include "framework/qt/x11_window_type.h"
 #include "surface/codepage.h"
@@ -23,10 +24,6 @@ namespace fw::qt {
 namespace {
 
 constexpr const char* kHandleProperty = "lumvexWindow";
-
-// Size of a top-level window whose Attr gives none.
-constexpr int kDefaultWidth = 400;
-constexpr int kDefaultHeight = 300;
 
 // A window of its own: frame, menu bar and client area. Closing asks the
 // window object; moves and state changes become messages.
@@ -190,19 +187,17 @@ QRect OuterRect(const QWidget* frame, const QMargins& margins) {
     return frame->geometry().marginsAdded(margins);
 }
 
-QMargins SizingFrame(const QWidget* frame, const FrameGeometry& geometry, const TWindow& window) {
-    // The classic platform's caption and thin fixed border.
-    static const QMargins kClassicFixedFrame(1, 20, 1, 1);
-    if (frame == nullptr || !frame->isWindow())
-        return {};
-    return IsFixedSize(window) ? kClassicFixedFrame : geometry.margins;
+FrameMargins ToFrameMargins(const QMargins& m) {
+    return {m.left(), m.top(), m.right(), m.bottom()};
 }
 
 TPoint OuterSize(const QWidget* frame, const FrameGeometry& geometry, const TWindow& window) {
     if (frame == nullptr)
         return {0, 0};
-    const QRect outer = frame->geometry().marginsAdded(SizingFrame(frame, geometry, window));
-    return {std::int16_t(outer.width()), std::int16_t(outer.height())};
+    const TPoint inner{std::int16_t(frame->width()), std::int16_t(frame->height())};
+    if (!frame->isWindow())
+        return inner;
+    return OuterSizeFor(window, inner, ToFrameMargins(geometry.margins));
 }
 
 bool IsMinimisedWithOwner(const QWidget* frame) {
@@ -246,13 +241,11 @@ void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& 
         }
     }
     if (size) {
-        const QMargins m = SizingFrame(frame, geometry, window);
-        const int w = attr.W > 0 ? std::max(attr.W - m.left() - m.right(), 1) : kDefaultWidth;
-        const int h = attr.H > 0 ? std::max(attr.H - m.top() - m.bottom(), 1) : kDefaultHeight;
+        const TPoint inner = InnerSizeFor(window, ToFrameMargins(geometry.margins));
         if (IsFixedSize(window))
-            frame->setFixedSize(w, h);
+            frame->setFixedSize(inner.x, inner.y);
         else
-            frame->resize(w, h);
+            frame->resize(inner.x, inner.y);
     }
 }
 
