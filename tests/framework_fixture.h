@@ -139,7 +139,6 @@ public:
 };
 
 constexpr std::uint16_t kProbeCommand = 500;
-constexpr std::uint16_t kDerivedCommand = 600;
 constexpr std::int16_t kBarId = 70;
 constexpr std::int16_t kButtonId = 71;
 
@@ -149,27 +148,10 @@ const TResponseEntry kProbeBindings[] = {
     {wm_First + wm_MouseMove, &Handler<ProbeWin, &ProbeWin::WMMouse>},
     {wm_First + wm_LButtonUp, &Handler<ProbeWin, &ProbeWin::WMMouse>},
     {cm_First + kProbeCommand, &Handler<ProbeWin, &ProbeWin::CMProbe>},
-    {cm_First + kDerivedCommand, &Handler<ProbeWin, &ProbeWin::CMProbe>},
     {id_First + kBarId, &Handler<ProbeWin, &ProbeWin::Notified>},
     {id_First + kButtonId, &Handler<ProbeWin, &ProbeWin::Notified>},
 };
 const TResponseTable ProbeWin::Table = {&TWindow::Table, kProbeBindings, std::size(kProbeBindings)};
-
-// Binds one more command and takes over one of its base's.
-class DerivedWin : public ProbeWin {
-public:
-    using ProbeWin::ProbeWin;
-    void CMDerived(TMessage& msg) { derived.push_back(msg.WParam); }
-    const TResponseTable& ResponseTable() const override { return Table; }
-    static const TResponseTable Table;
-    std::vector<std::uint16_t> derived;
-};
-const TResponseEntry kDerivedBindings[] = {
-    {cm_First + kDerivedCommand, &Handler<DerivedWin, &DerivedWin::CMDerived>},
-    {cm_First + kDerivedCommand + 1, &Handler<DerivedWin, &DerivedWin::CMDerived>},
-};
-const TResponseTable DerivedWin::Table = {&ProbeWin::Table, kDerivedBindings,
-                                          std::size(kDerivedBindings)};
 
 // Counts destructions of child objects.
 class CountedChild : public TWindow {

@@ -434,6 +434,62 @@ TEST_F(Core, TheEraseCoversItsAreaToTheLastRowAndNothingElse) {
     }
 }
 
+// --- Message binding ----------------------------------------------------------------------
+
+// Binds command 2 and takes over its base's command 1; counts what reaches
+// the framework's default processing.
+class Derived : public Probe {
+public:
+    using Probe::Probe;
+    void CMDerived(TMessage&) { derived.push_back(1); }
+    void DefaultProcessing(TMessage& msg) override {
+        defaults.push_back(msg.Message);
+        Probe::DefaultProcessing(msg);
+    }
+    const TResponseTable& ResponseTable() const override { return Table; }
+    static const TResponseTable Table;
+    std::vector<int> derived;
+    std::vector<std::uint16_t> defaults;
+};
+const TResponseEntry kDerivedBindings[] = {
+    {cm_First + 1, &Handler<Derived, &Derived::CMDerived>},
+    {cm_First + 2, &Handler<Derived, &Derived::CMDerived>},
+};
+const TResponseTable Derived::Table = {&Probe::Table, kDerivedBindings,
+                                       std::size(kDerivedBindings)};
+
+TEST(MessageBinding, DispatchWalksTheTablesFromTheClassToItsBasesThenDefaultProcessing) {
+    Derived win(nullptr, "dispatch"); // binding needs no element
+    struct Case {
+        std::uint16_t index;
+        std::size_t base, derived, defaults;
+    } const cases[] = {
+        {cm_First + 1, 0, 1, 0},      // the derived binding wins over the base's
+        {cm_First + 2, 0, 1, 0},      // bound in the derived class only
+        {cm_First + 3, 0, 0, 1},      // bound nowhere
+        {wm_First + 0x0100, 0, 0, 1}, // an unbound window message
+        {id_First + 1, 0, 0, 1},      // the same number as a control id
+    };
+    for (const Case& c : cases) {
+        win.commands.clear();
+        win.derived.clear();
+        win.defaults.clear();
+        TMessage msg;
+        msg.Message = 0x0111;
+        win.Dispatch(c.index, msg);
+        EXPECT_EQ(win.commands.size(), c.base) << c.index;
+        EXPECT_EQ(win.derived.size(), c.derived) << c.index;
+        EXPECT_EQ(win.defaults.size(), c.defaults) << c.index;
+    }
+    // The base's own binding is found in its table; TWindow's through every table.
+    Probe base(nullptr, "base");
+    TMessage msg;
+    base.Dispatch(cm_First + 1, msg);
+    EXPECT_EQ(base.commands, (std::vector<int>{1}));
+    EXPECT_EQ(FindHandler(TWindow::Table, cm_First + 1), nullptr);
+    EXPECT_NE(FindHandler(Derived::Table, cm_First + cm_Exit), nullptr);
+}
+
 // --- Menu delivery ------------------------------------------------------------------------
 
 TEST_F(Core, AMenuCommandGoesToTheFocusedWindowInsideTheMenusWindowThenUpItsParents) {

@@ -1,39 +1,9 @@
-// Window objects through their real widgets: message binding, size
-// messages and outer geometry, paints and device contexts, mouse capture,
+// Window objects through their real widgets: size messages and outer
+// geometry, paints and device contexts, mouse capture,
 // owned windows under a window manager, and child objects.
 #include "framework_fixture.h"
 
 namespace {
-
-// --- Message binding --------------------------------------------------------------------
-
-TEST_F(Framework, DispatchWalksTheBaseTablesThenDefaultProcessing) {
-    DerivedWin* win = Make<DerivedWin>("dispatch");
-    struct Case {
-        std::uint16_t index;
-        int base, derived, defaults;
-    } const cases[] = {
-        {cm_First + kProbeCommand, 1, 0, 0},       // bound in the base only
-        {cm_First + kDerivedCommand, 0, 1, 0},     // the derived binding wins
-        {cm_First + kDerivedCommand + 1, 0, 1, 0}, // bound in the derived only
-        {cm_First + kDerivedCommand + 2, 0, 0, 1}, // bound nowhere
-        {wm_First + 0x0100, 0, 0, 1},              // an unbound window message
-    };
-    for (const auto& c : cases) {
-        win->commands.clear();
-        win->derived.clear();
-        win->defaults.clear();
-        TMessage msg;
-        msg.Message = wm_Command;
-        msg.WParam = 7;
-        win->Dispatch(c.index, msg);
-        EXPECT_EQ(int(win->commands.size()), c.base) << c.index;
-        EXPECT_EQ(int(win->derived.size()), c.derived) << c.index;
-        EXPECT_EQ(int(win->defaults.size()), c.defaults) << c.index;
-    }
-    EXPECT_EQ(FindHandler(TWindow::Table, cm_First + kProbeCommand), nullptr);
-    EXPECT_NE(FindHandler(DerivedWin::Table, cm_First + cm_Exit), nullptr);
-}
 
 // --- Size, geometry, paint ------------------------------------------------------------
 
