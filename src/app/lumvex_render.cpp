@@ -7,6 +7,12 @@
 // lumvex-render-qt on the desktop's Qt backend (offscreen). A run with a
 // print action needs Qt's PDF writer: lumvex-render hands it whole to
 // lumvex-render-qt beside it. Both draw the same pixels.
+#if defined(LUMVEX_RENDER_QT)
+#include <QString>
+#include <QtGlobal>
+#endif
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -32,6 +38,7 @@
 #include "resources/lumvex_resources.h"
 #include "surface/framebuffer.h"
 #include "surface/recorder.h"
+#include "surface/text.h"
 
 namespace {
 
@@ -42,9 +49,39 @@ int Refuse(const std::string& why) {
     return 2;
 }
 
+#if defined(LUMVEX_RENDER_QT)
+// Qt's notes of its offscreen platform that every run would print and that
+// say nothing about the run; every other message passes.
+void FilterOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg &&
+        (message == QLatin1String("This plugin does not support propagateSizeHints()") ||
+         message == QLatin1String("This plugin does not support raise()")))
+        return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg)
+        std::abort();
+}
+#endif
+
 int Fail(const std::string& why) {
     std::fprintf(stderr, "lumvex-render: %s\n", why.c_str());
     return 1;
+}
+
+// Qt's event loop, the fonts and the print module need a few descriptors
+// beyond standard input, output and error; outputs hold none while the
+// plot is drawn.
+constexpr int kDescriptorsNeeded = 4;
+
+// Whether kDescriptorsNeeded more descriptors can be opened now.
+bool EnoughDescriptors() {
+    int opened[kDescriptorsNeeded];
+    int count = 0;
+    while (count < kDescriptorsNeeded && (opened[count] = ::open("/dev/null", O_RDONLY)) >= 0)
+        ++count;
+    for (int i = 0; i < count; ++i)
+        ::close(opened[i]);
+    return count == kDescriptorsNeeded;
 }
 
 // Every file the run names, in the order of the command line's options and
@@ -97,6 +134,7 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     RegisterLumvexResources();
 #if defined(LUMVEX_RENDER_QT)
     fw::SetBackend(fw::qt::QtBackend());
+    qInstallMessageHandler(FilterOffscreenNotes);
 #else
     fw::SetBackend(fw::headless::HeadlessBackend());
 #endif
@@ -136,6 +174,11 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     PaintNow(win->HWindow);
     if (told)
         return 1;
+    if (surface::TextDrawnAsBoxes())
+        std::fputs(
+            "lumvex-render: Keine brauchbare Schrift gefunden; die Beschriftungen erscheinen "
+            "als Kästchen (das Paket fonts-liberation2 bringt die passenden Schriften).\n",
+            stderr);
 
     if (outputs.png != nullptr) {
         const Framebuffer* framebuffer = ClientFramebuffer(win->HWindow);
@@ -192,15 +235,24 @@ int main(int argc, char** argv) {
     if (const std::string same = lumvex::render::SameTarget(Targets(*parsed.options));
         !same.empty())
         return Refuse(same);
+    // A reader that goes away is a failed write, told as such, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!EnoughDescriptors())
+        return Fail("Zu wenige freie Dateideskriptoren: das Werkzeug braucht " +
+                    std::to_string(kDescriptorsNeeded) +
+                    " mehr als Standardein- und -ausgabe (ulimit -n).");
 #if defined(LUMVEX_RENDER_QT)
-    // No display is needed: the program runs on Qt's offscreen platform.
+    // No display is needed: the program runs on Qt's offscreen platform,
+    // with Qt's own event loop (GLib's needs descriptors for its wake-up
+    // pipes, which a tool has no use for).
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_NO_GLIB", "1", 1);
 #else
     if (Prints(*parsed.options))
         return RunWithQt(argv);
 #endif
-    // A reader that goes away is a failed write, told as such, not a signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Temporary files go when the run is interrupted.
+    OutputFile::RemoveTemporariesOnSignals();
     int qtArgc = 1;
     try {
         return Render(qtArgc, argv, *parsed.options);

@@ -1,9 +1,12 @@
 // The program's main block: one application object, its message loop, its end.
 #include "app/lumvexapp.h"
+#include "framework/output_file.h"
 #include "framework/qt/qt_backend.h"
 #include "resources/lumvex_resources.h"
 
 int main(int argc, char** argv) {
+    // A PDF being written when the program is interrupted leaves nothing.
+    OutputFile::RemoveTemporariesOnSignals();
     lumvex::RegisterLumvexResources();
     fw::SetBackend(fw::qt::QtBackend());
     lumvex::TLumvexApp LumvexApp(argc, argv);

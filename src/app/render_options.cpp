@@ -126,20 +126,26 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 }
 
 const char* UsageText() {
-    return R"(Aufruf: lumvex-render [--size BxH] [--png DATEI] [--log DATEI] [--csv DATEI] [AKTION ...]
+    static const std::string text = [] {
+        std::string usage =
+            R"(Aufruf: lumvex-render [--size BxH] [--png DATEI] [--log DATEI] [--csv DATEI] [AKTION ...]
 
 Zeichnet das Diagramm von Lumvex ohne Bildschirm, wie es das Programm zeigen würde,
 nachdem die Aktionen der Reihe nach ausgeführt wurden.
 
 Optionen:
-  --size BxH    Größe der Zeichenfläche des Hauptfensters in Bildpunkten
-                (Vorgabe 640x480, höchstens 8192x8192)
+  --size BxH    Größe der Zeichenfläche des Hauptfensters in Bildpunkten (Vorgabe
+                640x480): je Seite 1 bis @SIDE@, zusammen höchstens @PIXELS@ Bildpunkte
+                (etwa @SQUARE@x@SQUARE@ oder @SIDE@x@STRIP@)
   --png DATEI   die Zeichenfläche als PNG-Bild
-  --log DATEI   alle Zeichenaufrufe ab dem letzten Neuzeichnen, eine Zeile je Aufruf;
-                "-" für die Standardausgabe
+  --log DATEI   alle Zeichenaufrufe ab dem letzten Neuzeichnen, eine Zeile je Aufruf
   --csv DATEI   die Werte der gespeicherten Kurven: Kopfzeile "x,T1,T2,...", dann je
                 Gitterpunkt x und die Werte der Kurven
   --help        diese Hilfe
+
+Jede DATEI darf "-" sein: die Standardausgabe (für höchstens eine Ausgabe). Alle
+Ausgaben eines Laufs werden am Ende zusammen geschrieben oder keine; eine ältere
+Datei gleichen Namens bleibt bei einem Fehler unverändert.
 
 Aktionen:
   temp=K              Temperatur K (0 bis 10000) einstellen und "Zeichnen" drücken
@@ -158,6 +164,20 @@ Aktionen:
 Beispiel für ein Arbeitsblatt:
   lumvex-render --png strahlung.png temp=3000 temp=4000 temp=5000 menu=302 menu=304
 )";
+        auto put = [&usage](const std::string& mark, long long value) {
+            for (auto at = usage.find(mark); at != std::string::npos; at = usage.find(mark))
+                usage.replace(at, mark.size(), std::to_string(value));
+        };
+        long long square = 1;
+        while ((square + 1) * (square + 1) <= MaxPixels)
+            ++square;
+        put("@SIDE@", MaxSide);
+        put("@PIXELS@", MaxPixels);
+        put("@SQUARE@", square);
+        put("@STRIP@", MaxPixels / MaxSide);
+        return usage;
+    }();
+    return text.c_str();
 }
 
 } // namespace lumvex::render

@@ -6,7 +6,9 @@
 #include "framework/element.h"
 
 #include <algorithm>
+#include <new>
 
+#include "framework/backend.h"
 #include "framework/controls.h"
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // The framebuffer follows a new client size. With the class's redraw style
 // for a changed direction the whole area is repainted; otherwise the old
 // pixels stay and only the uncovered strips are painted.
-void ResizeFramebuffer(WindowElement& element, int width, int height) {
+void ResizeFramebufferTo(WindowElement& element, int width, int height) {
     Framebuffer& fb = element.fb;
     const int oldW = fb.width();
     const int oldH = fb.height();
@@ -42,6 +44,30 @@ void ResizeFramebuffer(WindowElement& element, int width, int height) {
         fw::Invalidate(element, &strip, true);
     }
 }
+
+// As ResizeFramebufferTo; when the memory for the new size cannot be had,
+// the window keeps no pixels (so it holds no memory), is painted again once
+// a later size fits, and the person is told.
+void ResizeFramebuffer(WindowElement& element, int width, int height) {
+    try {
+        ResizeFramebufferTo(element, width, height);
+    } catch (const std::bad_alloc&) {
+        element.fb.resize(0, 0);
+        fw::Invalidate(element, nullptr, true);
+        fw::ReportOutOfMemory(element.owner.HWindow);
+    }
+}
+
+// The part of a client area that 16-bit coordinates reach: its size as the
+// window's framebuffer and size messages have it.
+constexpr int kMaxClientSide = 32767;
+
+TPoint AddressableSize(const TPoint& size) {
+    return {std::int16_t(std::min<int>(size.x, kMaxClientSide)),
+            std::int16_t(std::min<int>(size.y, kMaxClientSide))};
+}
+
+bool gOutOfMemoryPending = false; // one message at a time
 
 void ApplyClass(TWindow& window, WindowElement& element) {
     TWndClass wc;
@@ -121,7 +147,7 @@ void ShowPendingOwnedWindows(TWindow& owner) {
 void SyncClientSize(WindowElement& element, bool stateChanged) {
     if (!element.HasClient() || !element.native)
         return;
-    const TPoint size = element.native->ClientSize();
+    const TPoint size = AddressableSize(element.native->ClientSize());
     const bool resized = size.x != element.fb.width() || size.y != element.fb.height();
     if (resized)
         ResizeFramebuffer(element, size.x, size.y);
@@ -139,6 +165,21 @@ void SyncClientSize(WindowElement& element, bool stateChanged) {
     msg.LParamLo = std::uint16_t(size.x);
     msg.LParamHi = std::uint16_t(size.y);
     element.owner.Dispatch(wm_First + wm_Size, msg);
+}
+
+void ReportOutOfMemory(HWND window) {
+    if (gOutOfMemoryPending)
+        return;
+    try {
+        // Shown from the event loop: the step that ran out may be a paint.
+        CurrentBackend().Post([window] {
+            gOutOfMemoryPending = false;
+            ShowMessage(window, kOutOfMemoryText, "Lumvex", true);
+        });
+        gOutOfMemoryPending = true;
+    } catch (const std::bad_alloc&) {
+        // Not even the message fits; the step has been abandoned all the same.
+    }
 }
 
 bool PressDefaultButton(TWindow& window) {

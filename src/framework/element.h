@@ -158,6 +158,14 @@ bool PressDefaultButton(TWindow& window);
 // The capture window (0 if none).
 HWND CaptureWindow();
 
+// What the person is told when a step ran out of memory.
+inline constexpr const char* kOutOfMemoryText =
+    "Zu wenig Speicher: der letzte Schritt wurde abgebrochen. Ein kleineres Fenster braucht "
+    "weniger Speicher.";
+// Tells the person, once the event loop runs again, that a step was
+// abandoned for lack of memory; several reports before then are one message.
+void ReportOutOfMemory(HWND window);
+
 // A message box through the message sink, or a real box.
 void ShowMessage(HWND parent, const std::string& utf8Text, const std::string& utf8Caption,
                  bool warning);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -51,6 +52,33 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
     return (folder == "/" ? "" : folder) + "/." + name + suffix;
 }
 
+// The temporary files in existence, for the signal handler: pointers to
+// their names, set and cleared with the signals blocked.
+constexpr int kTemporarySlots = 64;
+const char* volatile gTemporaries[kTemporarySlots] = {};
+
+void RemoveTemporariesAndEnd(int signal) {
+    OutputFile::RemoveTemporaries();
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Blocks the signals that remove temporary files while it lives.
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGABRT})
+            sigaddset(&set, signal);
+        ::sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
+
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -89,8 +117,7 @@ bool OutputFile::Open(const std::string& path) {
         return Fail(EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or a pipe: written in place, at the end.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0)
+        if (::access(target_.c_str(), W_OK) != 0)
             return Fail(errno);
         mode_ = Mode::Kept;
         return true;
@@ -100,21 +127,63 @@ bool OutputFile::Open(const std::string& path) {
         return Fail(EACCES);
     if (exists && ::access(target_.c_str(), W_OK) != 0)
         return Fail(errno);
+    return CreateTemporary(exists, st.st_mode & 07777);
+}
+
+// A new temporary file beside target_, known to the signal handler from the
+// moment it exists; with the permissions `mode` of the file it replaces.
+bool OutputFile::CreateTemporary(bool exists, unsigned mode) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = TemporaryName(target_, attempt);
-        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_ = TemporaryName(target_, attempt);
+        const SignalsBlocked blocked;
+        for (int slot = 0; slot < kTemporarySlots && slot_ < 0; ++slot)
+            if (gTemporaries[slot] == nullptr)
+                slot_ = slot;
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
-            temporary_ = name;
+            if (slot_ >= 0)
+                gTemporaries[slot_] = temporary_.c_str();
             mode_ = Mode::Temporary;
-            // The new file keeps the permissions of the one it replaces.
             if (exists)
-                (void)::fchmod(fd_, st.st_mode & 07777);
+                (void)::fchmod(fd_, mode);
+            // Opened again by the first write: an output waiting for its
+            // bytes holds no descriptor.
+            ::close(fd_);
+            fd_ = -1;
             return true;
         }
-        if (errno != EEXIST)
-            return Fail(errno);
+        const int error = errno;
+        temporary_.clear();
+        slot_ = -1;
+        if (error != EEXIST)
+            return Fail(error);
     }
     return Fail(EEXIST);
+}
+
+void OutputFile::ForgetTemporary() {
+    const SignalsBlocked blocked;
+    if (slot_ >= 0)
+        gTemporaries[slot_] = nullptr;
+    slot_ = -1;
+    temporary_.clear();
+}
+
+void OutputFile::RemoveTemporaries() {
+    for (const char* volatile& name : gTemporaries)
+        if (const char* file = name)
+            ::unlink(file);
+}
+
+void OutputFile::RemoveTemporariesOnSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (int other : {SIGINT, SIGTERM, SIGHUP, SIGABRT})
+            sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 bool OutputFile::WriteAll(int fd, const char* data, std::size_t size) {
@@ -135,8 +204,11 @@ bool OutputFile::WriteAll(int fd, const char* data, std::size_t size) {
 bool OutputFile::Write(const void* data, std::size_t size) {
     if (failed() || finished_ || mode_ == Mode::Closed)
         return Fail(failed() ? error_ : EBADF);
-    if (mode_ == Mode::Temporary)
+    if (mode_ == Mode::Temporary) {
+        if (fd_ < 0 && (fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CLOEXEC)) < 0)
+            return Fail(errno);
         return WriteAll(fd_, static_cast<const char*>(data), size);
+    }
     try {
         kept_.append(static_cast<const char*>(data), size);
     } catch (const std::bad_alloc&) {
@@ -151,6 +223,8 @@ bool OutputFile::Finish() {
     if (finished_)
         return true;
     if (mode_ == Mode::Temporary) {
+        if (fd_ < 0 && (fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CLOEXEC)) < 0)
+            return Fail(errno);
         if (::fsync(fd_) != 0)
             return Fail(errno);
         const int fd = fd_;
@@ -159,6 +233,8 @@ bool OutputFile::Finish() {
             return Fail(errno);
     } else {
         if (fd_ == STDOUT_FILENO && std::fflush(stdout) != 0)
+            return Fail(errno);
+        if (fd_ < 0 && (fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
             return Fail(errno);
         if (!WriteAll(fd_, kept_.data(), kept_.size()))
             return false;
@@ -185,7 +261,7 @@ bool OutputFile::Commit() {
     if (mode_ == Mode::Temporary) {
         if (::rename(temporary_.c_str(), target_.c_str()) != 0)
             return Fail(errno);
-        temporary_.clear();
+        ForgetTemporary();
         SyncFolder(FolderOf(target_));
     }
     committed_ = true;
@@ -196,9 +272,10 @@ void OutputFile::Discard() {
     if (fd_ >= 0 && fd_ != STDOUT_FILENO)
         ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty())
+    if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
-    temporary_.clear();
+        ForgetTemporary();
+    }
     std::string().swap(kept_);
     if (!committed_)
         mode_ = Mode::Closed;

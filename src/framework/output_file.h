@@ -58,10 +58,19 @@ public:
     // "Die Datei „…“ kann nicht geschrieben werden: <cause>." in German.
     std::string Message() const;
 
+    // From now on SIGINT, SIGTERM, SIGHUP and SIGABRT first remove every
+    // temporary file in existence, then end the process as the signal would.
+    static void RemoveTemporariesOnSignals();
+    // Removes every temporary file in existence (async-signal-safe), for a
+    // process that ends without running destructors.
+    static void RemoveTemporaries();
+
 private:
     enum class Mode { Closed, Temporary, Kept };
 
     bool Fail(int error);
+    bool CreateTemporary(bool exists, unsigned mode);
+    void ForgetTemporary();
     bool WriteAll(int fd, const char* data, std::size_t size);
 
     Mode mode_ = Mode::Closed;
@@ -70,6 +79,7 @@ private:
     std::string temporary_; // the temporary file beside target_
     std::string kept_;      // bytes for standard output or a device
     int fd_ = -1;
+    int slot_ = -1; // in the table of temporary files the signal handler removes
     int error_ = 0;
     bool finished_ = false;
     bool committed_ = false;

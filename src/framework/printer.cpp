@@ -19,6 +19,13 @@ namespace {
 
 constexpr const char* kCaption = "Drucken";
 
+// The device context of a page, released also when painting the page runs
+// out of memory (std::bad_alloc).
+struct PageContext {
+    HDC dc;
+    ~PageContext() { DeleteDC(dc); }
+};
+
 // Page `page` of `printout` painted into a framebuffer of its extent fitted
 // to `pageW` x `pageH` pixels.
 std::unique_ptr<Framebuffer> RenderPage(TPrintout& printout, int page, int pageW, int pageH) {
@@ -32,11 +39,12 @@ std::unique_ptr<Framebuffer> RenderPage(TPrintout& printout, int page, int pageW
         imageH = std::clamp(int(real::nearbyint(extent.y * scale)), 1, pageH);
     }
     auto fb = std::make_unique<Framebuffer>(imageW, imageH, RGB(255, 255, 255));
-    const HDC dc = CreateDC(fb.get(), nullptr, scale);
     const TPoint logicalPage{std::int16_t(std::min<Real>(pageW / scale, 32767)),
                              std::int16_t(std::min<Real>(pageH / scale, 32767))};
-    printout.PrintPage(dc, page, logicalPage);
-    DeleteDC(dc);
+    {
+        const PageContext context{CreateDC(fb.get(), nullptr, scale)};
+        printout.PrintPage(context.dc, page, logicalPage);
+    }
     return fb;
 }
 

@@ -3,9 +3,11 @@
 // chain of parents to the first window that binds it.
 #include "framework/resource.h"
 
+#include <new>
 #include <vector>
 
 #include "framework/backend.h"
+#include "framework/element.h"
 #include "framework/window.h"
 
 namespace {
@@ -102,7 +104,11 @@ void DeliverMenuCommand(TWindow& menuOwner, std::uint16_t id) {
     for (TWindow* w = start; w != nullptr; w = w->Parent)
         if (THandler handler = FindHandler(w->ResponseTable(), index)) {
             msg.Receiver = w->HWindow;
-            handler(*w, msg);
+            try {
+                handler(*w, msg);
+            } catch (const std::bad_alloc&) {
+                ReportOutOfMemory(msg.Receiver); // the command is abandoned
+            }
             return;
         }
     msg.Receiver = start->HWindow;

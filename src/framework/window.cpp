@@ -149,8 +149,15 @@ void TWindow::WMPaint(TMessage& /*Msg*/) {
         return;
     TPaintStruct ps;
     fw::BeginPaint(*element_, ps);
-    Paint(ps.hdc, ps);
+    bool outOfMemory = false;
+    try {
+        Paint(ps.hdc, ps);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true; // the paint is abandoned; its context is released all the same
+    }
     fw::EndPaint(*element_, ps);
+    if (outOfMemory)
+        fw::ReportOutOfMemory(HWindow);
 }
 
 void TWindow::WMClose(TMessage& /*Msg*/) {
@@ -184,10 +191,17 @@ void TWindow::CloseWindow() {
 }
 
 void TWindow::Dispatch(std::uint16_t index, TMessage& Msg) {
-    if (THandler handler = FindHandler(ResponseTable(), index))
-        handler(*this, Msg);
-    else
-        DefaultProcessing(Msg);
+    // A handler that runs out of memory is abandoned and the person told;
+    // no exception reaches Qt's event delivery.
+    const HWND handle = HWindow;
+    try {
+        if (THandler handler = FindHandler(ResponseTable(), index))
+            handler(*this, Msg);
+        else
+            DefaultProcessing(Msg);
+    } catch (const std::bad_alloc&) {
+        fw::ReportOutOfMemory(handle);
+    }
 }
 
 void TWindow::DefaultProcessing(TMessage& Msg) {

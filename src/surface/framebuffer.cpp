@@ -50,9 +50,19 @@ Framebuffer::Framebuffer(int width, int height, COLORREF fill) {
 }
 
 void Framebuffer::resize(int width, int height, COLORREF fill) {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
-    pixels_.assign(std::size_t(width_) * std::size_t(height_), (fill & 0xFFFFFFu) | kOpaque);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    const std::uint32_t word = (fill & 0xFFFFFFu) | kOpaque;
+    // The size changes only once the pixels exist: a failed allocation
+    // (std::bad_alloc) leaves the buffer as it was. Memory of a much larger
+    // size goes back to the system.
+    if (count < pixels_.capacity() / 2)
+        std::vector<std::uint32_t>(count, word).swap(pixels_);
+    else
+        pixels_.assign(count, word);
+    width_ = width;
+    height_ = height;
     markDirty(0, 0, width_, height_);
 }
 

@@ -23,7 +23,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Resizes (contents become `fill`); negative sizes count as 0.
+    // Resizes (contents become `fill`); negative sizes count as 0. A size
+    // well below the memory held gives that memory back. Throws
+    // std::bad_alloc, with the buffer unchanged, when the pixels cannot be
+    // had.
     void resize(int width, int height, COLORREF fill = RGB(255, 255, 255));
 
     // Fills the whole buffer with one colour.

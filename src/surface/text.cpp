@@ -176,6 +176,16 @@ std::shared_ptr<FaceFile> findFace(const FontRequest& request) {
 
 // --- DeviceFont ------------------------------------------------------------------
 
+namespace {
+
+bool gDrawnAsBoxes = false; // some font had no usable face
+
+} // namespace
+
+bool TextDrawnAsBoxes() {
+    return gDrawnAsBoxes;
+}
+
 DeviceFont::DeviceFont(std::shared_ptr<FaceFile> face, int deviceHeight, int deviceWidth)
     : face_(std::move(face)) {
     if (face_ == nullptr || !chooseFaceSize(deviceHeight, deviceWidth)) {
@@ -184,6 +194,7 @@ DeviceFont::DeviceFont(std::shared_ptr<FaceFile> face, int deviceHeight, int dev
         size_ = nullptr;
         face_.reset();
         chooseBoxSize(deviceHeight, deviceWidth);
+        gDrawnAsBoxes = true;
     }
 }
 

@@ -121,4 +121,8 @@ private:
 // cache); a repeated request allocates nothing.
 std::shared_ptr<DeviceFont> RealiseFont(const FontRequest& request, Real scale);
 
+// Whether some font has been realised without a usable face since the start,
+// so that its text is drawn as boxes.
+bool TextDrawnAsBoxes();
+
 } // namespace surface

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/output_file.h"
 #include "framework/qt/native.h"
 #include "framework/qt/overflow_arrow_style.h"
 
@@ -51,8 +52,13 @@ void ReportFatalStart(QtMsgType type, const QMessageLogContext&, const QString& 
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     if (type != QtFatalMsg)
         return;
-    std::fprintf(stderr,
-                 "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.\n");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = platform != nullptr && std::strcmp(platform, "offscreen") == 0;
+    std::fputs(offscreen
+                   ? "Qt kann nicht gestartet werden; das Programm wird beendet.\n"
+                   : "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.\n",
+               stderr);
+    OutputFile::RemoveTemporaries();
     std::_Exit(1);
 }
 

@@ -71,9 +71,14 @@ void ClientView::paintEvent(QPaintEvent* ev) {
     if (!PaintForScreen(window))
         return;
     const Framebuffer& fb = ElementOf(window)->fb;
+    QPainter painter(this);
+    // Beyond the framebuffer (a client wider or higher than 16-bit
+    // coordinates reach, or no pixels for lack of memory): background.
+    const QRegion outside = ev->region() - QRect(0, 0, fb.width(), fb.height());
+    for (const QRect& r : outside)
+        painter.fillRect(r, Qt::white);
     if (fb.width() == 0 || fb.height() == 0)
         return;
-    QPainter painter(this);
     if (CopyToBackingStore(painter, fb, ev->region()))
         return;
     // The framebuffer's words 0xFFBBGGRR are RGBX bytes: shown without a copy.

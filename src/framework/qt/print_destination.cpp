@@ -89,6 +89,11 @@ print::Job ModuleJob(const PrintJob& job) {
     return m;
 }
 
+// A failure of a job, told through the job.
+void FailNothingPrinted(const PrintJob& job, const std::string& why) {
+    job.fail(why + " Es wurde nichts gedruckt.");
+}
+
 class QtPrintDestination final : public PrintDestination {
 public:
     bool Prepare(TWindow* parent) override { return Printer(parent) != nullptr; }
@@ -98,19 +103,47 @@ public:
     }
     bool Print(const PrintJob& job) override {
         print::Printer* printer = Printer(job.parent);
-        return printer != nullptr && printer->Print(ModuleJob(job));
+        std::string pdfPath;
+        if (printer == nullptr ||
+            printer->Print(ModuleJob(job), pdfPath) != print::PrintResult::ToPdf)
+            return false; // printed on a printer, cancelled, or failed (and told)
+        return PrintToFile(job, pdfPath);
     }
     bool PrintToFile(const PrintJob& job, const std::string& path) override {
-        print::Printer* printer = Printer(job.parent);
-        return printer != nullptr && printer->PrintToPdfFile(ModuleJob(job), path);
+        OutputFile file;
+        if (!file.Open(path)) {
+            FailNothingPrinted(job, file.Message());
+            return false;
+        }
+        if (!PrintInto(job, file))
+            return false;
+        if (!file.Commit()) {
+            FailNothingPrinted(job, file.Message());
+            return false;
+        }
+        return true;
     }
     bool PrintInto(const PrintJob& job, OutputFile& file) override {
+        using print::PdfResult;
         print::Printer* printer = Printer(job.parent);
         if (printer == nullptr) {
             file.Discard();
             return false;
         }
-        return printer->PrintToPdf(ModuleJob(job), file);
+        const PdfResult result =
+            printer->PrintToPdf(ModuleJob(job), [&file](const char* bytes, std::size_t count) {
+                return file.Write(bytes, count);
+            });
+        if (result == PdfResult::Written && file.Finish())
+            return true;
+        const std::string why =
+            result == PdfResult::OutOfMemory ? std::string("Zu wenig Speicher für den Druck.")
+            : file.failed()
+                ? file.Message()
+                : "Die Datei \u201E" + file.path() + "\u201C kann nicht geschrieben werden.";
+        file.Discard();
+        FailNothingPrinted(job, why);
+        return false;
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,8 +24,6 @@
 #include <new>
 #include <string>
 
-#include "framework/output_file.h"
-#include "framework/qt/output_device.h"
 #include "framework/qt/print_module.h"
 
 namespace {
@@ -159,12 +158,39 @@ bool PrintOnPrinter(QPrinter& printer, const Job& job) {
     return false;
 }
 
-// Paints every page of `job` as a PDF into `file` and finishes it; on any
-// failure `file` is discarded and the job reports why.
-bool PrintPdf(const QPageLayout& layout, int resolution, const Job& job, OutputFile& file) {
+// A writer of PDF bytes as a Qt device for QPdfWriter; a failed write fails
+// the device (Qt's PDF engine itself drops write errors).
+class WriterDevice final : public QIODevice {
+public:
+    explicit WriterDevice(const fw::print::ByteWriter& write) : write_(write) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    ~WriterDevice() override { close(); }
+    bool isSequential() const override { return true; }
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (failed_ || !write_(data, std::size_t(size))) {
+            failed_ = true;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    const fw::print::ByteWriter& write_;
+    bool failed_ = false;
+};
+
+// Paints every page of `job` as a PDF into `write`.
+fw::print::PdfResult PaintPdf(const QPageLayout& layout, int resolution, const Job& job,
+                              const fw::print::ByteWriter& write) {
+    using fw::print::PdfResult;
+    WriterDevice device(write);
     Painted painted = Painted::Failed;
     {
-        OutputDevice device(file);
         QPdfWriter pdf(&device);
         pdf.setPageLayout(layout);
         pdf.setResolution(resolution);
@@ -172,35 +198,11 @@ bool PrintPdf(const QPageLayout& layout, int resolution, const Job& job, OutputF
         pdf.setCreator(QCoreApplication::applicationName());
         painted = PaintPages(pdf, pdf.resolution(), job);
     }
-    if (painted == Painted::Yes && file.Finish())
-        return true;
-    const QString why =
-        painted == Painted::OutOfMemory ? OutOfMemoryText()
-        : file.failed()
-            ? NothingPrinted(QString::fromStdString(file.Message()))
-            : NothingPrinted(
-                  QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben werden.")
-                      .arg(QFile::decodeName(file.path().c_str())));
-    file.Discard();
-    job.fail(why);
-    return false;
-}
-
-// A PDF of `job` in the file `path` (bytes), written all-or-nothing.
-bool PrintPdfFile(const QPageLayout& layout, int resolution, const Job& job,
-                  const std::string& path) {
-    OutputFile file;
-    if (!file.Open(path)) {
-        job.fail(NothingPrinted(QString::fromStdString(file.Message())));
-        return false;
-    }
-    if (!PrintPdf(layout, resolution, job, file))
-        return false;
-    if (!file.Commit()) {
-        job.fail(NothingPrinted(QString::fromStdString(file.Message())));
-        return false;
-    }
-    return true;
+    if (painted == Painted::OutOfMemory)
+        return PdfResult::OutOfMemory;
+    if (device.failed())
+        return PdfResult::WriteFailed;
+    return painted == Painted::Yes ? PdfResult::Written : PdfResult::CannotBegin;
 }
 
 // The printer chosen by the person, made when it is first needed (asking
@@ -211,26 +213,23 @@ public:
         AskPrinter(Chosen(), parent, QStringLiteral("Druckereinrichtung"), QStringLiteral("OK"));
     }
 
-    bool Print(const Job& job) override {
+    fw::print::PrintResult Print(const Job& job, std::string& pdfPath) override {
         QPrinter& printer = Chosen();
         printer.setDocName(job.name);
         ProposeFileName(printer);
         if (!AskPrinter(printer, job.parent, QStringLiteral("Drucken"), QString()))
-            return false;
-        if (printer.outputFormat() != QPrinter::PdfFormat)
-            return PrintOnPrinter(printer, job);
-        return PrintPdfFile(printer.pageLayout(), printer.resolution(), job,
-                            QFile::encodeName(printer.outputFileName()).toStdString());
+            return fw::print::PrintResult::NotPrinted;
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
+            pdfPath = QFile::encodeName(printer.outputFileName()).toStdString();
+            return fw::print::PrintResult::ToPdf;
+        }
+        return PrintOnPrinter(printer, job) ? fw::print::PrintResult::Printed
+                                            : fw::print::PrintResult::NotPrinted;
     }
 
-    bool PrintToPdf(const Job& job, OutputFile& file) override {
+    fw::print::PdfResult PrintToPdf(const Job& job, const fw::print::ByteWriter& write) override {
         const QPrinter& layout = Layout();
-        return PrintPdf(layout.pageLayout(), layout.resolution(), job, file);
-    }
-
-    bool PrintToPdfFile(const Job& job, const std::string& path) override {
-        const QPrinter& layout = Layout();
-        return PrintPdfFile(layout.pageLayout(), layout.resolution(), job, path);
+        return PaintPdf(layout.pageLayout(), layout.resolution(), job, write);
     }
 
 private:

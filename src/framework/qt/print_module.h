@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-class OutputFile;
 class QWidget;
 
 namespace fw::print {
@@ -32,24 +31,30 @@ struct Job {
     std::function<void(const QString& text)> fail;
 };
 
+// Takes the bytes of a PDF in order; false when they could not be written
+// (painting then goes on, but the job has failed).
+using ByteWriter = std::function<bool(const char* bytes, std::size_t count)>;
+
+// How painting a PDF ended.
+enum class PdfResult { Written, WriteFailed, OutOfMemory, CannotBegin };
+
+// How a job through the print dialog ended.
+enum class PrintResult { Printed, NotPrinted, ToPdf };
+
 // The printer chosen by the person and its dialogs.
 class Printer {
 public:
     virtual ~Printer() = default;
     // The printer selection dialog; the choice is kept for later jobs.
     virtual void Setup(QWidget* parent) = 0;
-    // The print dialog, then the pages; a PDF
-    // file is written all-or-nothing. Returns whether the job was printed;
-    // every failure has been reported through the job.
-    virtual bool Print(const Job& job) = 0;
-    // No dialog: the pages go as a PDF into `file` (open), on the page
-    // layout of the chosen printer when there is one, and `file` is
-    // finished but not committed. Returns whether every byte is on its
-    // way; a failure has been reported through the job and `file` is
-    // discarded.
-    virtual bool PrintToPdf(const Job& job, OutputFile& file) = 0;
-    // As PrintToPdf, into the file `path` (bytes, as given), committed.
-    virtual bool PrintToPdfFile(const Job& job, const std::string& path) = 0;
+    // The print dialog, then the pages on a real printer, with every failure reported through the
+    // job. When the person chose a PDF file instead, nothing is painted: ToPdf, with the file's
+    // name (bytes) in `pdfPath`, for PrintToPdf.
+    virtual PrintResult Print(const Job& job, std::string& pdfPath) = 0;
+    // The pages as a PDF into `write`, on the page layout of the chosen
+    // printer when there is one. Reports nothing: the caller, who owns the
+    // file, tells the person.
+    virtual PdfResult PrintToPdf(const Job& job, const ByteWriter& write) = 0;
 };
 
 // The module's one entry point: a new printer object, owned by the caller.
