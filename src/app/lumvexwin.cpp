@@ -182,8 +182,8 @@ void TLumvexWin::WMSize(TMessage& Msg) {
 
 void TLumvexWin::Legendenschrift_einstellen() {
     Font.reset();
-    Font.reset(Schrift_erzeugen(NearestInt16(WinHeight * 26 / 480.0L),
-                                NearestInt16(WinWidth * 9 / 640.0L)));
+    Font.reset(Schrift_erzeugen(NearestInt16(WinHeight * 26 / kEntwurfshoehe),
+                                NearestInt16(WinWidth * 9 / kEntwurfsbreite)));
 }
 
 } // namespace lumvex

@@ -83,8 +83,8 @@ void Sichtbaren_Bereich_zeichnen(HDC FensterDC, const Koordinatensystem& Koord) 
 }
 
 Legendenlage Temperaturen_anzeigen(HDC Fenster, const Ansicht& ansicht) {
-    const Real xFaktor = ansicht.WinWidth / 640.0L;
-    const Real yFaktor = ansicht.WinHeight / 480.0L;
+    const Real xFaktor = ansicht.WinWidth / kEntwurfsbreite;
+    const Real yFaktor = ansicht.WinHeight / kEntwurfshoehe;
     const std::int16_t Breite = NearestInt16(kBreite0 * xFaktor);
     const std::int16_t Hoehe = NearestInt16(kHoehe0 * yFaktor);
     Legendenlage lage;

@@ -20,11 +20,9 @@ constexpr std::int16_t kSpitzeB = 4;
 constexpr int kA = 4;
 constexpr int kB = 2;
 
-// Font size of the diagram on the design surface of 640 x 480 pixels.
+// Font size of the diagram on the design surface.
 constexpr Real kSchrifthoehe = 17.0L;
 constexpr Real kSchriftbreite = 8.0L;
-constexpr Real kEntwurfshoehe = 480.0L;
-constexpr Real kEntwurfsbreite = 640.0L;
 
 // A derived drawing position saturated to the 16-bit coordinate range, so
 // offsets from a clamped position never flip to the other side.

@@ -51,6 +51,11 @@ inline std::int16_t Bildpunkt(Real u) {
 #endif
 }
 
+// The design client size that the diagram's font, the legend and its font
+// scale against.
+constexpr Real kEntwurfsbreite = 640.0L;
+constexpr Real kEntwurfshoehe = 480.0L;
+
 // The face of every text the program draws: the diagram's, the legend's and
 // the temperature window's.
 inline constexpr char kSchriftart[] = "TimesNewRomanPs";
