@@ -10,7 +10,7 @@ namespace lumvex::render {
 namespace {
 
 // A whole number in [lo, hi] that is the whole of `text`.
-std::optional<int> Zahl(std::string_view text, int lo, int hi) {
+std::optional<int> Number(std::string_view text, int lo, int hi) {
     int value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -19,22 +19,24 @@ std::optional<int> Zahl(std::string_view text, int lo, int hi) {
     return value;
 }
 
-std::optional<std::pair<int, int>> Paar(std::string_view text, char sep, int lo, int hi) {
+// Two such numbers separated by `sep`.
+std::optional<std::pair<int, int>> Pair(std::string_view text, char sep, int lo, int hi) {
     const auto pos = text.find(sep);
     if (pos == std::string_view::npos)
         return std::nullopt;
-    auto a = Zahl(text.substr(0, pos), lo, hi);
-    auto b = Zahl(text.substr(pos + 1), lo, hi);
+    auto a = Number(text.substr(0, pos), lo, hi);
+    auto b = Number(text.substr(pos + 1), lo, hi);
     if (!a || !b)
         return std::nullopt;
     return std::pair{*a, *b};
 }
 
-std::optional<std::vector<std::int16_t>> Knopfliste(std::string_view text) {
+// A comma-separated list of radio buttons of the range dialog.
+std::optional<std::vector<std::int16_t>> ButtonList(std::string_view text) {
     std::vector<std::int16_t> ids;
     while (true) {
         const auto pos = text.find(',');
-        auto id = Zahl(text.substr(0, pos), 0, 999);
+        auto id = Number(text.substr(0, pos), 0, 999);
         if (!id || !IstBereichsknopf(std::int16_t(*id)))
             return std::nullopt;
         ids.push_back(std::int16_t(*id));
@@ -46,7 +48,8 @@ std::optional<std::vector<std::int16_t>> Knopfliste(std::string_view text) {
 
 constexpr int kMenuIds[] = {cm_neu, cm_TempFenster, cm_FreqOrWellenl, cm_Maxima, cm_sichtbar};
 
-std::optional<Action> Aktion(std::string_view arg) {
+// One action of the command line, or nothing when it is not one.
+std::optional<Action> ParseAction(std::string_view arg) {
     const auto eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? "" : arg.substr(eq + 1);
@@ -56,21 +59,21 @@ std::optional<Action> Aktion(std::string_view arg) {
     if (!hasValue)
         return std::nullopt;
     if (name == "temp") {
-        if (auto t = Zahl(value, 0, 10000))
+        if (auto t = Number(value, 0, 10000))
             return Action{ActionKind::Temp, std::int16_t(*t)};
     } else if (name == "menu") {
-        auto id = Zahl(value, 0, 65535);
+        auto id = Number(value, 0, 65535);
         if (id && std::find(std::begin(kMenuIds), std::end(kMenuIds), *id) != std::end(kMenuIds))
             return Action{ActionKind::Menu, std::int16_t(*id)};
     } else if (name == "ranges" || name == "ranges-cancel") {
-        if (auto ids = Knopfliste(value))
+        if (auto ids = ButtonList(value))
             return Action{name == "ranges" ? ActionKind::Ranges : ActionKind::RangesCancel, 0, 0,
                           *ids};
     } else if (name == "width") {
-        if (auto w = Zahl(value, 1, 3))
+        if (auto w = Number(value, 1, 3))
             return Action{ActionKind::Width, std::int16_t(*w)};
     } else if (name == "press" || name == "move") {
-        if (auto p = Paar(value, ',', -32768, 32767))
+        if (auto p = Pair(value, ',', -32768, 32767))
             return Action{name == "press" ? ActionKind::Press : ActionKind::Move,
                           std::int16_t(p->first), std::int16_t(p->second)};
     } else if (name == "print") {
@@ -96,7 +99,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
                 return {std::nullopt, "Option " + arg + " braucht einen Wert"};
             const std::string& value = args[++i];
             if (arg == "--size") {
-                auto size = Paar(value, 'x', 1, MaxSide);
+                auto size = Pair(value, 'x', 1, MaxSide);
                 if (!size || (long long)size->first * size->second > MaxPixels)
                     return {std::nullopt, "ungültige Größe für --size: " + value +
                                               " (erlaubt: 1x1 bis " + std::to_string(MaxSide) +
@@ -117,7 +120,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         }
         if (arg.starts_with("-"))
             return {std::nullopt, "unbekannte Option: " + arg};
-        auto action = Aktion(arg);
+        auto action = ParseAction(arg);
         if (!action)
             return {std::nullopt, "unbekannte oder fehlerhafte Aktion: " + arg};
         options.actions.push_back(*action);
