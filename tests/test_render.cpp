@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,18 @@ TEST(RenderOptions, RefusesMalformedInputNamingIt) {
         {{"--size", "640"}, "640"},
         {{"--size", "9000x10"}, "9000x10"},
         {{"--size", "8192x8192"}, "8192x8192"},
+        {{"--scale", "0"}, "0"},
+        {{"--scale", "0.00"}, "0.00"},
+        {{"--scale", "-1"}, "-1"},
+        {{"--scale", "1.255"}, "1.255"},
+        {{"--scale", "1."}, "1."},
+        {{"--scale", ".5"}, ".5"},
+        {{"--scale", "1,5"}, "1,5"},
+        {{"--scale", "1e1"}, "1e1"},
+        {{"--scale", "abc"}, "abc"},
+        {{"--scale"}, "--scale"},
+        {{"--size", "8192x10", "--scale", "1.01"}, "8274x10"},
+        {{"--size", "4096x4096", "--scale", "1.5"}, "6144x6144"},
         {{"--png"}, "--png"},
         {{"zeichnen"}, "zeichnen"},
     };
@@ -100,12 +113,26 @@ TEST(RenderOptions, RefusesMalformedInputNamingIt) {
     }
 }
 
+TEST(RenderOptions, ScaleTakesARealAboveZeroWithAtMostTwoDecimals) {
+    struct Case {
+        const char* text;
+        double factor;
+    } const cases[] = {{"1", 1},     {"2", 2},       {"1.5", 1.5}, {"1.25", 1.25},
+                       {"0.5", 0.5}, {"0.01", 0.01}, {"3.10", 3.1}};
+    for (const Case& c : cases) {
+        const auto r = ParseArguments({"--scale", c.text, "temp=3000"});
+        ASSERT_TRUE(r.options) << c.text << ": " << r.error;
+        EXPECT_EQ(r.options->scale, c.text);
+        EXPECT_EQ(ScaleFactor(c.text), c.factor) << c.text;
+    }
+}
+
 TEST(RenderOptions, HelpExplainsEveryActionWithAnExample) {
     EXPECT_TRUE(Parse({"--help"}).help);
     const std::string text = UsageText();
     for (const char* word :
-         {"--size", "--png", "--log", "--csv", "temp=", "menu=", "ranges=", "ranges-cancel=",
-          "width=", "press=", "move=", "release", "print=", "Beispiel"})
+         {"--size", "--scale", "--png", "--log", "--csv", "temp=", "menu=", "ranges=",
+          "ranges-cancel=", "width=", "press=", "move=", "release", "print=", "Beispiel"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 
@@ -189,6 +216,40 @@ TEST_F(RenderTool, LogShowsTheAxisTitlesWithTheirUnits) {
     }
 }
 
+// At a scale factor the picture has the device pixels of the screen, the
+// layout stays the 1x layout: the drawing calls (in logical pixels) are the
+// same, mouse positions included.
+TEST_F(RenderTool, AScaleFactorMakesDevicePixelsWithTheSameLayout) {
+    const std::string actions = " temp=3000 press=300,200";
+    ASSERT_EQ(Run("--size 500x400 --log " + (dir / "1.txt").string() + actions), 0);
+    ASSERT_EQ(Run("--size 500x400 --scale 1.5 --png " + (dir / "s.png").string() + " --log " +
+                  (dir / "s.txt").string() + actions),
+              0)
+        << Read("stderr.txt");
+    // Text is measured at the device's finer resolution, so a label that is
+    // placed by its width may move by one logical pixel; nothing else moves.
+    std::istringstream one(Read("1.txt")), scaled(Read("s.txt"));
+    std::string a, b;
+    int lines = 0;
+    while (std::getline(one, a)) {
+        ASSERT_TRUE(std::getline(scaled, b)) << "the scaled paint has fewer calls";
+        ++lines;
+        if (a == b)
+            continue;
+        int ax = 0, ay = 0, bx = 0, by = 0;
+        char at[200] = "", bt[200] = "";
+        ASSERT_EQ(std::sscanf(a.c_str(), "TextOut %d %d %199[^\n]", &ax, &ay, at), 3) << a;
+        ASSERT_EQ(std::sscanf(b.c_str(), "TextOut %d %d %199[^\n]", &bx, &by, bt), 3) << b;
+        EXPECT_EQ(ay, by) << a << " / " << b;
+        EXPECT_STREQ(at, bt);
+        EXPECT_LE(std::abs(ax - bx), 1) << a << " / " << b;
+    }
+    EXPECT_FALSE(std::getline(scaled, b)) << "the scaled paint has more calls";
+    EXPECT_GT(lines, 50);
+    QImage image((dir / "s.png").c_str());
+    EXPECT_EQ(image.size(), QSize(750, 600));
+}
+
 TEST_F(RenderTool, CsvHoldsTheSamplesOfEveryCurve) {
     ASSERT_EQ(Run("--csv " + (dir / "c.csv").string() + " temp=3000 temp=6000"), 0)
         << Read("stderr.txt");
@@ -211,6 +272,9 @@ TEST_F(RenderTool, RefusesBadInputWithStatusTwoAndDrawsNothing) {
     EXPECT_NE(Read("stderr.txt").find("menu=999"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(png));
     EXPECT_EQ(Run("--size 100000x2 --png " + png), 2);
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_EQ(Run("--scale 1.255 --png " + png), 2);
+    EXPECT_NE(Read("stderr.txt").find("1.255"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(png));
 }
 

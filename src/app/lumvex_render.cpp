@@ -247,9 +247,15 @@ int main(int argc, char** argv) {
     // pipes, which a tool has no use for).
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QT_NO_GLIB", "1", 1);
+    setenv("QT_SCALE_FACTOR", parsed.options->scale.c_str(), 1);
+    for (const char* name :
+         {"QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
+          "QT_FONT_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        unsetenv(name);
 #else
     if (Prints(*parsed.options))
         return RunWithQt(argv);
+    fw::headless::SetDeviceScale(*lumvex::render::ScaleFactor(parsed.options->scale));
 #endif
     // Temporary files go when the run is interrupted.
     OutputFile::RemoveTemporariesOnSignals();

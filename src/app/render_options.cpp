@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "app/lumvexde.h"
 
@@ -85,6 +86,38 @@ std::optional<Action> ParseAction(std::string_view arg) {
 
 } // namespace
 
+std::optional<double> ScaleFactor(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 3 || !digits(whole) || !digits(decimals) ||
+        (point != std::string_view::npos && (decimals.empty() || decimals.size() > 2)))
+        return std::nullopt;
+    int hundredths = 0;
+    for (const char c : whole)
+        hundredths = hundredths * 10 + (c - '0');
+    hundredths *= 100;
+    if (!decimals.empty())
+        hundredths += (decimals[0] - '0') * 10 + (decimals.size() > 1 ? decimals[1] - '0' : 0);
+    if (hundredths == 0)
+        return std::nullopt;
+    return hundredths / 100.0;
+}
+
+namespace {
+
+// The device pixels of a logical length at a scale factor, as the screen's
+// framebuffer has them.
+long long DevicePixels(int logical, double scale) {
+    return std::llround(std::nearbyint(logical * scale));
+}
+
+} // namespace
+
 ParseResult ParseArguments(const std::vector<std::string>& args) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -94,7 +127,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             result.help = true;
             return result;
         }
-        if (arg == "--size" || arg == "--png" || arg == "--log" || arg == "--csv") {
+        if (arg == "--size" || arg == "--scale" || arg == "--png" || arg == "--log" ||
+            arg == "--csv") {
             if (i + 1 >= args.size())
                 return {std::nullopt, "Option " + arg + " braucht einen Wert"};
             const std::string& value = args[++i];
@@ -107,6 +141,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
                                               std::to_string(MaxPixels) + " Bildpunkte)"};
                 options.width = size->first;
                 options.height = size->second;
+            } else if (arg == "--scale") {
+                if (!ScaleFactor(value))
+                    return {std::nullopt, "ungültiger Maßstab für --scale: " + value +
+                                              " (erlaubt: eine Zahl über 0 mit höchstens zwei "
+                                              "Nachkommastellen, etwa 1.5 oder 2)"};
+                options.scale = value;
             } else if (value.empty()) {
                 return {std::nullopt, "Option " + arg + " braucht einen Dateinamen"};
             } else if (arg == "--png") {
@@ -125,13 +165,23 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             return {std::nullopt, "unbekannte oder fehlerhafte Aktion: " + arg};
         options.actions.push_back(*action);
     }
+    const double scale = *ScaleFactor(options.scale);
+    const long long w = DevicePixels(options.width, scale);
+    const long long h = DevicePixels(options.height, scale);
+    if (w < 1 || h < 1 || w > MaxSide || h > MaxSide || w * h > MaxPixels)
+        return {std::nullopt, "--size " + std::to_string(options.width) + "x" +
+                                  std::to_string(options.height) + " mit --scale " + options.scale +
+                                  " ergibt " + std::to_string(w) + "x" + std::to_string(h) +
+                                  " Bildpunkte (erlaubt: höchstens " + std::to_string(MaxSide) +
+                                  "x" + std::to_string(MaxSide) + " und " +
+                                  std::to_string(MaxPixels) + " Bildpunkte)"};
     return {options, ""};
 }
 
 const char* UsageText() {
     static const std::string text = [] {
         std::string usage =
-            R"(Aufruf: lumvex-render [--size BxH] [--png DATEI] [--log DATEI] [--csv DATEI] [AKTION ...]
+            R"(Aufruf: lumvex-render [--size BxH] [--scale S] [--png DATEI] [--log DATEI] [--csv DATEI] [AKTION ...]
 
 Zeichnet das Diagramm von Lumvex ohne Bildschirm, wie es das Programm zeigen würde,
 nachdem die Aktionen der Reihe nach ausgeführt wurden.
@@ -140,6 +190,8 @@ Optionen:
   --size BxH    Größe der Zeichenfläche des Hauptfensters in Bildpunkten (Vorgabe
                 640x480): je Seite 1 bis @SIDE@, zusammen höchstens @PIXELS@ Bildpunkte
                 (etwa @SQUARE@x@SQUARE@ oder @SIDE@x@STRIP@)
+  --scale S     Maßstab des Bildschirms (Vorgabe 1; etwa 1.25, 1.5 oder 2): das Bild hat
+                B*S x H*S Bildpunkte, genau wie der Bildschirm bei diesem Maßstab
   --png DATEI   die Zeichenfläche als PNG-Bild
   --log DATEI   alle Zeichenaufrufe ab dem letzten Neuzeichnen, eine Zeile je Aufruf
   --csv DATEI   die Werte der gespeicherten Kurven: Kopfzeile "x,T1,T2,...", dann je

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumvex::render {
@@ -21,8 +22,11 @@ struct Action {
 };
 
 struct Options {
-    int width = 640;
+    int width = 640; // the client area in logical pixels
     int height = 480;
+    // The screen's scale factor, as given ("1", "1.5", "2"): the picture has
+    // width x height times it device pixels, as the screen shows it then.
+    std::string scale = "1";
     std::string png, log, csv;
     std::vector<Action> actions;
 };
@@ -38,6 +42,10 @@ struct ParseResult {
 };
 
 ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// The scale factor of a --scale value: a number above 0 with at most two
+// decimals ("2", "1.5", "1.25"); nullopt for anything else.
+std::optional<double> ScaleFactor(std::string_view text);
 
 // The text of --help.
 const char* UsageText();

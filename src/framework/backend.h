@@ -41,6 +41,7 @@
 #include <span>
 #include <string>
 
+#include "base/real.h"
 #include "framework/message.h"
 #include "surface/gdi.h"
 
@@ -82,8 +83,12 @@ public:
     virtual void ApplyOuterGeometry(bool move, bool size) = 0;
     // Brings a shown window to the top of its siblings.
     virtual void Raise() = 0;
-    // Size of the client area in pixels ({0, 0} without one).
+    // Size of the client area in logical pixels ({0, 0} without one).
     virtual TPoint ClientSize() const = 0;
+    // Device pixels per logical pixel of the client area (the screen's
+    // scale factor): the framebuffer is that much larger than the client
+    // size, and the screen shows it pixel for pixel.
+    virtual Real DeviceScale() const { return 1; }
     // The client pixels in `rects` (not empty) have changed or need
     // painting: the screen shows them soon (nothing while hidden). Before
     // the backend copies the framebuffer to the screen it calls

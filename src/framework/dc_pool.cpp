@@ -54,11 +54,18 @@ namespace fw {
 
 HDC AcquireDC(WindowElement& element) {
     HDC dc = 0;
+    // Contexts kept from before a change of the device scale draw at the old one.
+    if (element.dcScale != element.scale) {
+        for (HDC old : element.freeDCs)
+            DeleteDC(old);
+        element.freeDCs.clear();
+        element.dcScale = element.scale;
+    }
     if (!element.freeDCs.empty()) {
         dc = element.freeDCs.back();
         element.freeDCs.pop_back();
     } else {
-        dc = CreateDC(&element.fb, nullptr, 1.0L);
+        dc = CreateDC(&element.fb, nullptr, element.scale);
         if (dc == 0)
             return 0;
         (void)Stock();

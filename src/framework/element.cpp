@@ -6,6 +6,7 @@
 #include "framework/element.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "framework/backend.h"
@@ -13,27 +14,36 @@
 
 namespace {
 
-// The framebuffer follows a new client size. With the class's redraw style
-// for a changed direction the whole area is repainted; otherwise the old
-// pixels stay and only the uncovered strips are painted.
-void ResizeFramebufferTo(WindowElement& element, int width, int height) {
+// The framebuffer follows a new client size (logical pixels) and device
+// scale. With the class's redraw style for a changed direction, or a new
+// scale, the whole area is repainted; otherwise the old pixels stay and only
+// the uncovered strips are painted.
+void ResizeFramebufferTo(WindowElement& element, int width, int height, double scale) {
     Framebuffer& fb = element.fb;
-    const int oldW = fb.width();
-    const int oldH = fb.height();
+    const int oldW = element.clientWidth;
+    const int oldH = element.clientHeight;
+    const int oldDeviceW = fb.width();
+    const int oldDeviceH = fb.height();
     const COLORREF fill = element.hasBackground ? element.background : RGB(255, 255, 255);
-    const bool whole = oldW == 0 || oldH == 0 ||
+    const bool whole = oldW == 0 || oldH == 0 || scale != element.scale ||
                        (width != oldW && (element.classStyle & cs_HRedraw)) ||
                        (height != oldH && (element.classStyle & cs_VRedraw));
+    const int deviceW = int(std::nearbyint(width * scale));
+    const int deviceH = int(std::nearbyint(height * scale));
+    element.clientWidth = width;
+    element.clientHeight = height;
+    element.scale = scale;
     if (whole) {
-        fb.resize(width, height, fill);
+        fb.resize(deviceW, deviceH, fill);
         fw::Invalidate(element, nullptr, true);
         return;
     }
-    std::vector<std::uint32_t> old(fb.data(), fb.data() + std::size_t(oldW) * oldH);
-    fb.resize(width, height, fill);
-    const int w = std::min(oldW, width);
-    for (int y = 0; y < std::min(oldH, height); ++y)
-        std::copy_n(old.data() + std::size_t(y) * oldW, w, fb.data() + std::size_t(y) * width);
+    std::vector<std::uint32_t> old(fb.data(), fb.data() + std::size_t(oldDeviceW) * oldDeviceH);
+    fb.resize(deviceW, deviceH, fill);
+    const int w = std::min(oldDeviceW, deviceW);
+    for (int y = 0; y < std::min(oldDeviceH, deviceH); ++y)
+        std::copy_n(old.data() + std::size_t(y) * oldDeviceW, w,
+                    fb.data() + std::size_t(y) * deviceW);
     (void)fb.takeDirty();
     if (width > oldW) {
         const TRect strip{std::int16_t(oldW), 0, std::int16_t(width), std::int16_t(height)};
@@ -48,11 +58,13 @@ void ResizeFramebufferTo(WindowElement& element, int width, int height) {
 // As ResizeFramebufferTo; when the memory for the new size cannot be had,
 // the window keeps no pixels (so it holds no memory), is painted again once
 // a later size fits, and the person is told.
-void ResizeFramebuffer(WindowElement& element, int width, int height) {
+void ResizeFramebuffer(WindowElement& element, int width, int height, double scale) {
     try {
-        ResizeFramebufferTo(element, width, height);
+        ResizeFramebufferTo(element, width, height, scale);
     } catch (const std::bad_alloc&) {
         element.fb.resize(0, 0);
+        element.clientWidth = 0; // tried again at the next size
+        element.clientHeight = 0;
         fw::Invalidate(element, nullptr, true);
         fw::ReportOutOfMemory(element.owner.HWindow);
     }
@@ -148,9 +160,10 @@ void SyncClientSize(WindowElement& element, bool stateChanged) {
     if (!element.HasClient() || !element.native)
         return;
     const TPoint size = AddressableSize(element.native->ClientSize());
-    const bool resized = size.x != element.fb.width() || size.y != element.fb.height();
-    if (resized)
-        ResizeFramebuffer(element, size.x, size.y);
+    const double scale = element.native->DeviceScale();
+    const bool resized = size.x != element.clientWidth || size.y != element.clientHeight;
+    if (resized || scale != element.scale)
+        ResizeFramebuffer(element, size.x, size.y, scale);
     // Size messages start once the window exists with its children.
     if (element.owner.HWindow == 0 || (!resized && !stateChanged && element.sizeSent))
         return;

@@ -58,8 +58,13 @@ struct WindowElement {
     Kind kind;
     std::unique_ptr<fw::NativeWindow> native; // set once the backend has made it
 
-    // Client area: the framebuffer the screen shows and the class record.
+    // Client area: the framebuffer the screen shows (in device pixels: the
+    // client size in logical pixels times `scale`) and the class record.
     Framebuffer fb;
+    int clientWidth = 0; // logical pixels, what the window's messages say
+    int clientHeight = 0;
+    Real scale = 1;   // device pixels per logical pixel of the framebuffer
+    Real dcScale = 1; // the scale of the contexts kept in freeDCs
     std::uint16_t classStyle = 0;
     bool hasBackground = false;
     COLORREF background = RGB(255, 255, 255);
@@ -144,8 +149,12 @@ bool ReleaseClientDC(WindowElement& element, HDC dc);
 // Fills `rect` of `fb`, clipped, with `colour`.
 void FillRect(Framebuffer& fb, const TRect& rect, COLORREF colour);
 
-// The client rectangle {0, 0, width, height} of the element's framebuffer.
+// The client rectangle {0, 0, width, height} in logical pixels.
 TRect ClientRect(const WindowElement& element);
+// A logical client rectangle in the framebuffer's device pixels, covering
+// every device pixel it touches, and back.
+TRect ToDevice(const TRect& logical, Real scale);
+TRect ToLogical(const TRect& device, Real scale);
 
 // Builds the top-level, owned or child element of a plain window through
 // the backend; null if it cannot be made.

@@ -2,6 +2,8 @@
 // the pending paint runs through the window's wm_Paint binding (erase in the
 // class background, a fresh device context, Paint), and afterwards only the
 // changed pixels are handed to the backend for the screen.
+#include <cmath>
+
 #include "framework/element.h"
 #include "surface/raster.h"
 #include "surface/recorder.h"
@@ -9,7 +11,23 @@
 namespace fw {
 
 TRect ClientRect(const WindowElement& element) {
-    return {0, 0, std::int16_t(element.fb.width()), std::int16_t(element.fb.height())};
+    return {0, 0, std::int16_t(element.clientWidth), std::int16_t(element.clientHeight)};
+}
+
+TRect ToDevice(const TRect& logical, Real scale) {
+    if (scale == 1)
+        return logical;
+    const auto down = [scale](int v) { return std::int16_t(std::floor(v * scale)); };
+    const auto up = [scale](int v) { return std::int16_t(std::ceil(v * scale)); };
+    return {down(logical.left), down(logical.top), up(logical.right), up(logical.bottom)};
+}
+
+TRect ToLogical(const TRect& device, Real scale) {
+    if (scale == 1)
+        return device;
+    const auto down = [scale](int v) { return std::int16_t(std::floor(v / scale)); };
+    const auto up = [scale](int v) { return std::int16_t(std::ceil(v / scale)); };
+    return {down(device.left), down(device.top), up(device.right), up(device.bottom)};
 }
 
 void Invalidate(WindowElement& element, const TRect* rect, bool erase) {
@@ -74,18 +92,22 @@ void BeginPaint(WindowElement& element, TPaintStruct& ps) {
     ps.rcPaint = element.invalid ? element.invalidRect : ClientRect(element);
     ps.fErase = element.erase && !element.hasBackground;
     if (element.erase && element.hasBackground)
-        FillRect(element.fb, ps.rcPaint, element.background);
+        FillRect(element.fb, ToDevice(ps.rcPaint, element.scale), element.background);
     element.invalid = false;
     element.erase = false;
     if (element.recorder != nullptr)
         element.recorder->clear();
-    ps.hdc = CreateDC(&element.fb, element.recorder, 1.0L);
+    // Logical coordinates to device pixels, as on a printer's page: pens of
+    // width 1 and more and fonts scale, a width-0 pen stays one pixel.
+    ps.hdc = CreateDC(&element.fb, element.recorder, element.scale);
 }
 
 void EndPaint(WindowElement& element, TPaintStruct& ps) {
     DeleteDC(ps.hdc);
     ps.hdc = 0;
     TRect changed = element.fb.takeDirty();
+    if (!changed.empty())
+        changed = ToLogical(changed, element.scale);
     changed = changed.united(ps.rcPaint);
     // While the backend puts the client on the screen, it shows the area it asked for.
     if (!element.inPaintEvent)
@@ -101,7 +123,14 @@ void ShowPixels(WindowElement& element, const TRect& rect) {
 void ShowPixels(WindowElement& element, const Framebuffer::DirtyRects& dirty) {
     if (dirty.count == 0 || !element.HasClient() || !element.native || element.paintsOnDemand)
         return;
-    element.native->UpdateClient({dirty.rects, std::size_t(dirty.count)});
+    if (element.scale == 1) {
+        element.native->UpdateClient({dirty.rects, std::size_t(dirty.count)});
+        return;
+    }
+    TRect logical[Framebuffer::DirtyRects::kSlots];
+    for (int i = 0; i < dirty.count; ++i)
+        logical[i] = ToLogical(dirty.rects[i], element.scale);
+    element.native->UpdateClient({logical, std::size_t(dirty.count)});
 }
 
 void FillRect(Framebuffer& fb, const TRect& rect, COLORREF colour) {

@@ -75,10 +75,10 @@ TWindowPrintout::TWindowPrintout(const char* ATitle, TWindow* AWindow)
     : TPrintout(ATitle), window_(AWindow) {}
 
 TPoint TWindowPrintout::PageExtent() {
-    const Framebuffer* fb = window_ != nullptr ? ClientFramebuffer(window_->HWindow) : nullptr;
-    if (fb == nullptr)
+    if (window_ == nullptr)
         return {0, 0};
-    return {std::int16_t(fb->width()), std::int16_t(fb->height())};
+    const TRect client = GetClientRect(window_->HWindow);
+    return {client.right, client.bottom};
 }
 
 void TWindowPrintout::PrintPage(HDC DC, int /*Page*/, TPoint /*PageSize*/) {

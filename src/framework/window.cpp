@@ -353,6 +353,13 @@ HWND fw::CaptureWindow() {
     return gCapture;
 }
 
+TRect GetClientRect(HWND window) {
+    const WindowElement* element = fw::ElementOf(window);
+    if (element == nullptr || !element->HasClient())
+        return {};
+    return {0, 0, std::int16_t(element->clientWidth), std::int16_t(element->clientHeight)};
+}
+
 Framebuffer* ClientFramebuffer(HWND window) {
     WindowElement* element = fw::ElementOf(window);
     if (element != nullptr && element->paintsOnDemand) {

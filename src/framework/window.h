@@ -193,8 +193,12 @@ int ReleaseDC(HWND window, HDC dc);
 HWND SetCapture(HWND window);
 void ReleaseCapture();
 
-// The client area's framebuffer (what the screen shows), or nullptr. While
-// the window's paints wait for demand, its pending paint runs first.
+// The client area in logical client pixels: (0, 0) to its width and
+// height; empty for a window without one.
+TRect GetClientRect(HWND window);
+// The client area's framebuffer (what the screen shows, in device pixels:
+// the logical size times the screen's device scale), or nullptr. While the
+// window's paints wait for demand, its pending paint runs first.
 Framebuffer* ClientFramebuffer(HWND window);
 
 // For a program that reads a window's pixels but never shows them (the

@@ -1,5 +1,7 @@
 #include "framework/headless/headless_backend.h"
 
+#include <cassert>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -31,6 +33,8 @@ bool gQuit = false;
 int gExitCode = 0;
 
 // A window element as data: visibility, state, outer rectangle, client size.
+double gDeviceScale = 1;
+
 class DataWindow : public NativeWindow {
 public:
     explicit DataWindow(WindowElement& element, TButton* button = nullptr)
@@ -91,6 +95,7 @@ public:
 
     void Raise() override {}
     TPoint ClientSize() const override { return element_.HasClient() ? client_ : TPoint{0, 0}; }
+    Real DeviceScale() const override { return Real(gDeviceScale); }
     // Nothing is shown.
     void UpdateClient(std::span<const TRect>) override {}
     void Click() override {
@@ -262,6 +267,11 @@ bool RunPostedTasks() {
         ran = true;
     }
     return ran;
+}
+
+void SetDeviceScale(double scale) {
+    assert(scale > 0);
+    gDeviceScale = scale;
 }
 
 void SetClientSize(WindowElement& element, int w, int h) {

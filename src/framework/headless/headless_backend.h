@@ -20,5 +20,9 @@ bool RunPostedTasks();
 // Gives the window's client area exactly w x h pixels (the outer size
 // follows); the size message and the invalidation follow as on a screen.
 void SetClientSize(WindowElement& element, int w, int h);
+// The device scale of every client area from now on (1 at start): the
+// framebuffers have that many device pixels per logical pixel, as on a
+// screen of that scale factor. `scale` > 0.
+void SetDeviceScale(double scale);
 
 } // namespace fw::headless

@@ -3,10 +3,13 @@
 // at a time where SSE2 is there, instead of through Qt's generic blend.
 #include "framework/qt/backing_store.h"
 
+#include "framework/element.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <cmath>
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +47,8 @@ void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, int count) {
 
 } // namespace
 
-bool CopyToBackingStore(QPainter& painter, const Framebuffer& fb, const QRegion& region) {
+bool CopyToBackingStore(QPainter& painter, const Framebuffer& fb, const QRegion& region,
+                        Real scale) {
     QPaintEngine* engine = painter.paintEngine();
     if (engine == nullptr || engine->type() != QPaintEngine::Raster)
         return false;
@@ -55,15 +59,25 @@ bool CopyToBackingStore(QPainter& painter, const Framebuffer& fb, const QRegion&
     const QImage::Format format = target->format();
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
          format != QImage::Format_ARGB32_Premultiplied) ||
-        !target->isDetached() || target->devicePixelRatio() != 1.0)
+        !target->isDetached() || std::abs(target->devicePixelRatio() - double(scale)) > 1e-9)
         return false;
+    // The widget's place in the image: a translation, after the device
+    // scale where there is one.
     const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() != QTransform::TxNone && toDevice.type() != QTransform::TxTranslate)
+    if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() - double(scale)) > 1e-9 ||
+        std::abs(toDevice.m22() - double(scale)) > 1e-9)
         return false;
-    const QPoint offset(int(toDevice.dx()), int(toDevice.dy()));
-    if (offset.x() != toDevice.dx() || offset.y() != toDevice.dy())
+    const QPoint offset(int(std::lround(toDevice.dx())), int(std::lround(toDevice.dy())));
+    if (scale == 1 && (offset.x() != toDevice.dx() || offset.y() != toDevice.dy()))
         return false;
-    QRegion area = (region & QRect(0, 0, fb.width(), fb.height())).translated(offset);
+    QRegion area;
+    for (const QRect& r : region) {
+        const TRect logical{std::int16_t(r.left()), std::int16_t(r.top()),
+                            std::int16_t(r.left() + r.width()), std::int16_t(r.top() + r.height())};
+        const TRect d = ToDevice(logical, scale);
+        area += QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    }
+    area = (area & QRect(0, 0, fb.width(), fb.height())).translated(offset);
     area &= target->rect();
     if (const QRegion clip = engine->systemClip(); !clip.isEmpty())
         area &= clip;

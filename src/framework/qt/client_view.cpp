@@ -68,24 +68,39 @@ ClientView::ClientView(QWidget* parent) : QWidget(parent) {
 }
 
 void ClientView::paintEvent(QPaintEvent* ev) {
+    // Moved to a screen of another scale: the framebuffer follows first.
+    if (WindowElement* element = ElementOf(window);
+        element != nullptr && Real(devicePixelRatioF()) != element->scale)
+        SyncClientSize(*element);
     if (!PaintForScreen(window))
         return;
-    const Framebuffer& fb = ElementOf(window)->fb;
+    const WindowElement& element = *ElementOf(window);
+    const Framebuffer& fb = element.fb;
     QPainter painter(this);
     // Beyond the framebuffer (a client wider or higher than 16-bit
     // coordinates reach, or no pixels for lack of memory): background.
-    const QRegion outside = ev->region() - QRect(0, 0, fb.width(), fb.height());
+    const TRect device{0, 0, std::int16_t(fb.width()), std::int16_t(fb.height())};
+    const TRect logical = ToLogical(device, element.scale);
+    const QRect shown(logical.left, logical.top, logical.right - logical.left,
+                      logical.bottom - logical.top);
+    const QRegion outside = ev->region() - shown;
     for (const QRect& r : outside)
         painter.fillRect(r, Qt::white);
     if (fb.width() == 0 || fb.height() == 0)
         return;
-    if (CopyToBackingStore(painter, fb, ev->region()))
+    if (CopyToBackingStore(painter, fb, ev->region(), element.scale))
         return;
-    // The framebuffer's words 0xFFBBGGRR are RGBX bytes: shown without a copy.
-    const QImage image(reinterpret_cast<const uchar*>(fb.data()), fb.width(), fb.height(),
-                       fb.bytesPerLine(), QImage::Format_RGBX8888);
-    const QRect area = ev->rect();
-    painter.drawImage(area.topLeft(), image, area);
+    // The framebuffer's words 0xFFBBGGRR are RGBX bytes: shown without a
+    // copy, one framebuffer pixel on one device pixel.
+    QImage image(reinterpret_cast<const uchar*>(fb.data()), fb.width(), fb.height(),
+                 fb.bytesPerLine(), QImage::Format_RGBX8888);
+    image.setDevicePixelRatio(double(element.scale));
+    if (element.scale == 1) {
+        const QRect area = ev->rect();
+        painter.drawImage(area.topLeft(), image, area);
+    } else {
+        painter.drawImage(QPointF(0, 0), image);
+    }
 }
 
 void ClientView::resizeEvent(QResizeEvent*) {

@@ -304,6 +304,10 @@ TPoint QtWindow::ClientSize() const {
     return {std::int16_t(client->width()), std::int16_t(client->height())};
 }
 
+Real QtWindow::DeviceScale() const {
+    return client ? Real(client->devicePixelRatioF()) : Real(1);
+}
+
 void QtWindow::UpdateClient(std::span<const TRect> rects) {
     if (!client || !client->isVisible() || rects.empty())
         return;
