@@ -41,7 +41,6 @@
 #include <span>
 #include <string>
 
-#include "base/real.h"
 #include "framework/message.h"
 #include "surface/gdi.h"
 
@@ -88,7 +87,7 @@ public:
     // Device pixels per logical pixel of the client area (the screen's
     // scale factor): the framebuffer is that much larger than the client
     // size, and the screen shows it pixel for pixel.
-    virtual Real DeviceScale() const { return 1; }
+    virtual double DeviceScale() const { return 1; }
     // The client pixels in `rects` (not empty) have changed or need
     // painting: the screen shows them soon (nothing while hidden). Before
     // the backend copies the framebuffer to the screen it calls

@@ -65,7 +65,7 @@ HDC AcquireDC(WindowElement& element) {
         dc = element.freeDCs.back();
         element.freeDCs.pop_back();
     } else {
-        dc = CreateDC(&element.fb, nullptr, element.scale);
+        dc = CreateDC(&element.fb, nullptr, Real(element.scale));
         if (dc == 0)
             return 0;
         (void)Stock();

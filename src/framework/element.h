@@ -63,8 +63,8 @@ struct WindowElement {
     Framebuffer fb;
     int clientWidth = 0; // logical pixels, what the window's messages say
     int clientHeight = 0;
-    Real scale = 1;   // device pixels per logical pixel of the framebuffer
-    Real dcScale = 1; // the scale of the contexts kept in freeDCs
+    double scale = 1;   // device pixels per logical pixel of the framebuffer
+    double dcScale = 1; // the scale of the contexts kept in freeDCs
     std::uint16_t classStyle = 0;
     bool hasBackground = false;
     COLORREF background = RGB(255, 255, 255);
@@ -153,8 +153,8 @@ void FillRect(Framebuffer& fb, const TRect& rect, COLORREF colour);
 TRect ClientRect(const WindowElement& element);
 // A logical client rectangle in the framebuffer's device pixels, covering
 // every device pixel it touches, and back.
-TRect ToDevice(const TRect& logical, Real scale);
-TRect ToLogical(const TRect& device, Real scale);
+TRect ToDevice(const TRect& logical, double scale);
+TRect ToLogical(const TRect& device, double scale);
 
 // Builds the top-level, owned or child element of a plain window through
 // the backend; null if it cannot be made.

@@ -14,7 +14,7 @@ TRect ClientRect(const WindowElement& element) {
     return {0, 0, std::int16_t(element.clientWidth), std::int16_t(element.clientHeight)};
 }
 
-TRect ToDevice(const TRect& logical, Real scale) {
+TRect ToDevice(const TRect& logical, double scale) {
     if (scale == 1)
         return logical;
     const auto down = [scale](int v) { return std::int16_t(std::floor(v * scale)); };
@@ -22,7 +22,7 @@ TRect ToDevice(const TRect& logical, Real scale) {
     return {down(logical.left), down(logical.top), up(logical.right), up(logical.bottom)};
 }
 
-TRect ToLogical(const TRect& device, Real scale) {
+TRect ToLogical(const TRect& device, double scale) {
     if (scale == 1)
         return device;
     const auto down = [scale](int v) { return std::int16_t(std::floor(v / scale)); };
@@ -99,7 +99,7 @@ void BeginPaint(WindowElement& element, TPaintStruct& ps) {
         element.recorder->clear();
     // Logical coordinates to device pixels, as on a printer's page: pens of
     // width 1 and more and fonts scale, a width-0 pen stays one pixel.
-    ps.hdc = CreateDC(&element.fb, element.recorder, element.scale);
+    ps.hdc = CreateDC(&element.fb, element.recorder, Real(element.scale));
 }
 
 void EndPaint(WindowElement& element, TPaintStruct& ps) {

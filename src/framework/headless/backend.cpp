@@ -95,7 +95,7 @@ public:
 
     void Raise() override {}
     TPoint ClientSize() const override { return element_.HasClient() ? client_ : TPoint{0, 0}; }
-    Real DeviceScale() const override { return Real(gDeviceScale); }
+    double DeviceScale() const override { return gDeviceScale; }
     // Nothing is shown.
     void UpdateClient(std::span<const TRect>) override {}
     void Click() override {

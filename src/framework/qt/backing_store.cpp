@@ -48,7 +48,7 @@ void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, int count) {
 } // namespace
 
 bool CopyToBackingStore(QPainter& painter, const Framebuffer& fb, const QRegion& region,
-                        Real scale) {
+                        double scale) {
     QPaintEngine* engine = painter.paintEngine();
     if (engine == nullptr || engine->type() != QPaintEngine::Raster)
         return false;
@@ -59,13 +59,13 @@ bool CopyToBackingStore(QPainter& painter, const Framebuffer& fb, const QRegion&
     const QImage::Format format = target->format();
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
          format != QImage::Format_ARGB32_Premultiplied) ||
-        !target->isDetached() || std::abs(target->devicePixelRatio() - double(scale)) > 1e-9)
+        !target->isDetached() || std::abs(target->devicePixelRatio() - scale) > 1e-9)
         return false;
     // The widget's place in the image: a translation, after the device
     // scale where there is one.
     const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() - double(scale)) > 1e-9 ||
-        std::abs(toDevice.m22() - double(scale)) > 1e-9)
+    if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() - scale) > 1e-9 ||
+        std::abs(toDevice.m22() - scale) > 1e-9)
         return false;
     const QPoint offset(int(std::lround(toDevice.dx())), int(std::lround(toDevice.dy())));
     if (scale == 1 && (offset.x() != toDevice.dx() || offset.y() != toDevice.dy()))

@@ -1,8 +1,6 @@
 // Copying the client framebuffer into the image Qt's raster engine paints.
 #pragma once
 
-#include "base/real.h"
-
 class QPainter;
 class QRegion;
 class Framebuffer;
@@ -18,6 +16,6 @@ namespace fw::qt {
 // nothing, where the target is not a plain 32-bit image of that device
 // scale; the caller then draws.
 bool CopyToBackingStore(QPainter& painter, const Framebuffer& fb, const QRegion& region,
-                        Real scale);
+                        double scale);
 
 } // namespace fw::qt

@@ -70,7 +70,7 @@ ClientView::ClientView(QWidget* parent) : QWidget(parent) {
 void ClientView::paintEvent(QPaintEvent* ev) {
     // Moved to a screen of another scale: the framebuffer follows first.
     if (WindowElement* element = ElementOf(window);
-        element != nullptr && Real(devicePixelRatioF()) != element->scale)
+        element != nullptr && devicePixelRatioF() != element->scale)
         SyncClientSize(*element);
     if (!PaintForScreen(window))
         return;
@@ -94,7 +94,7 @@ void ClientView::paintEvent(QPaintEvent* ev) {
     // copy, one framebuffer pixel on one device pixel.
     QImage image(reinterpret_cast<const uchar*>(fb.data()), fb.width(), fb.height(),
                  fb.bytesPerLine(), QImage::Format_RGBX8888);
-    image.setDevicePixelRatio(double(element.scale));
+    image.setDevicePixelRatio(element.scale);
     if (element.scale == 1) {
         const QRect area = ev->rect();
         painter.drawImage(area.topLeft(), image, area);

@@ -70,7 +70,7 @@ public:
     void ApplyOuterGeometry(bool move, bool size) override;
     void Raise() override;
     TPoint ClientSize() const override;
-    Real DeviceScale() const override;
+    double DeviceScale() const override;
     void UpdateClient(std::span<const TRect> rects) override;
 
     WindowElement& Element() const { return element_; }

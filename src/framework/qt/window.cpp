@@ -304,8 +304,8 @@ TPoint QtWindow::ClientSize() const {
     return {std::int16_t(client->width()), std::int16_t(client->height())};
 }
 
-Real QtWindow::DeviceScale() const {
-    return client ? Real(client->devicePixelRatioF()) : Real(1);
+double QtWindow::DeviceScale() const {
+    return client ? client->devicePixelRatioF() : 1.0;
 }
 
 void QtWindow::UpdateClient(std::span<const TRect> rects) {
