@@ -52,6 +52,7 @@ trap 'exit 1' HUP INT TERM
 
 fail() {
     echo "hidpi: FAILED: $*" >&2
+    running "$xvfb_pid" || echo "hidpi: the X server has ended: $(cat "$work/xvfb.log" 2>/dev/null)" >&2
     if [ -s "$work/lumvex.log" ]; then
         echo "hidpi: the program's output:" >&2
         sed 's/^/    /' "$work/lumvex.log" >&2
