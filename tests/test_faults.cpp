@@ -4,16 +4,25 @@
 // of their own, as a person or a script would start them.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <locale.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
+#include "app_fixture.h"
+#include "framework/qt/native.h"
 #include "run_process.h"
 
 using namespace testsupport;
@@ -248,6 +257,256 @@ TEST(OutputSet, SameTargetsAreRefusedAndDashIsStandardOutput) {
         EXPECT_EQ(ReadFile(piped), ReadFile(file)) << kind.name;
         EXPECT_GT(ReadFile(file).size(), 100u) << kind.name;
     }
+}
+
+// --- File names that are not UTF-8 ---------------------------------------------------------
+
+// In an ISO-8859-1 locale a name with "ü" and "ß" is the bytes 0xFC and 0xDF:
+// every output gets exactly that name, none with replacement characters.
+TEST(FileNames, Latin1NamesAreKeptByteForByte) {
+    TempDir dir("latin1");
+    const std::string stem = dir.path.string() + "/gr\xFC\xDF-";
+    const std::vector<std::string> names = {stem + "bild.png", stem + "werte.csv",
+                                            stem + "aufrufe.log", stem + "druck.pdf"};
+    const char* locale = HaveLocale("de_DE.ISO-8859-1") ? "de_DE.ISO-8859-1" : "C";
+    const Outcome o = Render(
+        {"--png", names[0], "--csv", names[1], "--log", names[2], "temp=3000", "print=" + names[3]},
+        {.env = {{"LC_ALL", locale}}});
+    ASSERT_TRUE(o.exited && o.status == 0) << o.err;
+    std::set<std::string> expected;
+    for (const std::string& name : names)
+        expected.insert(name.substr(dir.path.string().size() + 1));
+    EXPECT_EQ(Names(dir.path), expected) << "in the locale " << locale;
+}
+
+// --- Signals in the middle of a write --------------------------------------------------------
+
+// A complete PDF or PNG: its first and its last bytes.
+bool Complete(const std::string& bytes, bool pdf) {
+    if (pdf)
+        return bytes.rfind("%PDF", 0) == 0 && bytes.size() > 16 &&
+               bytes.find("%%EOF", bytes.size() - 8) != bytes.npos;
+    static const std::string end("IEND\xAE\x42\x60\x82", 8);
+    return bytes.rfind("\x89PNG", 0) == 0 && bytes.size() > end.size() &&
+           bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
+}
+
+// A large print and a large PNG, each interrupted by SIGTERM or SIGINT at
+// a random moment of its run, many times: the older file is either intact
+// or replaced by a complete new one, never anything else, and no
+// temporary file is left.
+TEST(Signals, AnInterruptedWriteKeepsTheOlderFileOrACompleteNewOne) {
+    struct Row {
+        const char* what;
+        bool pdf;
+        std::vector<std::string> (*args)(const std::string& target);
+    } const rows[] = {
+        {"print", true,
+         [](const std::string& t) {
+             return std::vector<std::string>{"--size", "4096x4096", "temp=3000", "print=" + t};
+         }},
+        {"png", false,
+         [](const std::string& t) {
+             return std::vector<std::string>{"--size", "4096x4096", "temp=3000", "--png", t};
+         }},
+    };
+    constexpr int kRuns = 16;
+    TempDir dir("signals");
+    const std::uint32_t seed = std::random_device{}();
+    std::mt19937 random(seed);
+    for (const Row& row : rows) {
+        const fs::path folder = dir.path / row.what;
+        fs::create_directory(folder);
+        const fs::path target = folder / (row.pdf ? "w.pdf" : "w.png");
+        // The older file, and how long a whole run takes on this machine now.
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(Render(row.args(target.string())).status, 0) << row.what;
+        const auto whole = std::chrono::steady_clock::now() - start;
+        std::string older = ReadFile(target);
+        ASSERT_TRUE(Complete(older, row.pdf)) << row.what;
+        int replaced = 0;
+        auto inode = [&target] {
+            struct stat st {};
+            return ::stat(target.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        ino_t olderInode = inode();
+        for (int run = 0; run < kRuns; ++run) {
+            const int signal = run % 2 == 0 ? SIGTERM : SIGINT;
+            const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+                whole * std::uniform_real_distribution<double>(0.05, 1.3)(random));
+            const fs::path out = dir.path.parent_path() / "lumvex-signals-out";
+            const fs::path err = dir.path.parent_path() / "lumvex-signals-err";
+            const pid_t child =
+                StartProcess(LUMVEX_RENDER_PATH, row.args(target.string()), {}, out, err);
+            std::this_thread::sleep_for(delay);
+            ::kill(child, signal);
+            const Outcome o = FinishProcess(child, out, err);
+            fs::remove(out);
+            fs::remove(err);
+            const std::string now = ReadFile(target);
+            const std::string where = std::string(row.what) + " run " + std::to_string(run) +
+                                      " (seed " + std::to_string(seed) + ", signal after " +
+                                      std::to_string(delay.count()) + " us)";
+            EXPECT_TRUE(now == older || Complete(now, row.pdf)) << where;
+            EXPECT_EQ(Names(folder), std::set<std::string>{target.filename().string()}) << where;
+            EXPECT_TRUE(o.exited ? o.status == 0 : o.status == signal) << where << "\n" << o.err;
+            if (inode() != olderInode) { // a rename put a new file in place
+                ++replaced;
+                older = now;
+                olderInode = inode();
+            }
+        }
+        std::printf("%s: %d runs, %d signals sent, %d files checked, %d replaced by a complete "
+                    "file, none lost\n",
+                    row.what, kRuns, kRuns, kRuns, replaced);
+    }
+}
+
+// --- Little memory ------------------------------------------------------------------------
+
+// A large print in a process with little address space: the message, status
+// 1, the older PDF unchanged and no temporary file; never an abort.
+TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory";
+#endif
+    TempDir dir("memory");
+    const fs::path pdf = dir.path / "m.pdf";
+    WriteFile(pdf, "older");
+    const Outcome o = Render({"--size", "4096x4096", "temp=3000", "print=" + pdf.string()},
+                             {.addressSpaceMb = 300});
+    ExpectFailure(o, "", "Zu wenig Speicher", "print under 300 MB");
+    EXPECT_EQ(ReadFile(pdf), "older");
+    EXPECT_EQ(Names(dir.path), std::set<std::string>{"m.pdf"});
+}
+
+// --- The tool's own limits ----------------------------------------------------------------
+
+// With too few file descriptors the tool says so, naming no display, and
+// ends by itself; no temporary file is left.
+TEST(Descriptors, TooFewAreToldWithoutADisplay) {
+    TempDir dir("descriptors");
+    for (long limit : {4L, 5L, 6L}) {
+        const Outcome o =
+            Render({"--png", (dir.path / "p.png").string(), "temp=3000"}, {.openFiles = limit});
+        EXPECT_TRUE(o.exited) << limit << ": ended by signal " << o.status;
+        EXPECT_EQ(o.status, 1) << limit << "\n" << o.err;
+        EXPECT_NE(o.err.find("Dateideskriptoren"), std::string::npos) << limit << "\n" << o.err;
+        EXPECT_EQ(o.err.find("grafische Sitzung"), std::string::npos) << limit << "\n" << o.err;
+        EXPECT_TRUE(fs::is_empty(dir.path)) << limit;
+    }
+    EXPECT_EQ(Render({"--png", (dir.path / "p.png").string()}, {.openFiles = 16}).status, 0);
+}
+
+// An ordinary run prints nothing of Qt's offscreen notes; with no usable
+// font at all the tool says so once and still draws.
+TEST(Messages, OnlyWhatConcernsTheRun) {
+    TempDir dir("messages");
+    const Outcome plain =
+        Render({"--png", (dir.path / "p.png").string(), "temp=3000", "press=300,200", "release",
+                "menu=201", "menu=201", "print=" + (dir.path / "p.pdf").string()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err.find("This plugin does not support"), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.err.find("Schrift"), std::string::npos) << plain.err;
+    const fs::path conf = dir.path / "fonts.conf";
+    WriteFile(conf, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
+                        (dir.path / "cache").string() + "</cachedir></fontconfig>\n");
+    const Outcome boxes = Render({"--png", (dir.path / "q.png").string(), "temp=3000"},
+                                 {.env = {{"FONTCONFIG_FILE", conf.string()}}});
+    ASSERT_EQ(boxes.status, 0) << boxes.err;
+    EXPECT_TRUE(fs::exists(dir.path / "q.png"));
+    const std::string warning = "Keine brauchbare Schrift";
+    const auto first = boxes.err.find(warning);
+    EXPECT_NE(first, std::string::npos) << boxes.err;
+    EXPECT_EQ(boxes.err.find(warning, first + 1), std::string::npos) << boxes.err;
+}
+
+// --- Very large windows -----------------------------------------------------------------
+
+// The resident size of this process in bytes.
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+class LargeWindow : public LumvexProgram {};
+
+// The memory of a huge client area goes back once the window is small
+// again.
+TEST_F(LargeWindow, ShrinkingGivesTheMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory resident";
+#endif
+    constexpr long kMiB = 1024 * 1024;
+    ClientSize(640, 480);
+    const long small = ResidentBytes();
+    ClientSize(7680, 4320);
+    const long huge = ResidentBytes();
+    ClientSize(640, 480);
+    const long after = ResidentBytes();
+    EXPECT_GT(huge - small, 100 * kMiB) << "the huge window took no memory";
+    EXPECT_LT(after - small, 40 * kMiB)
+        << small / kMiB << " MiB, then " << huge / kMiB << " MiB, then " << after / kMiB << " MiB";
+}
+
+// A client wider than 16-bit coordinates reach is seen by the plot at the
+// widest it can be, and the plot is drawn: the x axis runs across it, and
+// the temperature window stays on its owner's side of the screen.
+TEST_F(LargeWindow, AClientWiderThanSixteenBitsDrawsItsAxes) {
+    QWidget* frame = fw::qt::TopLevelWidget(win);
+    ASSERT_NE(frame, nullptr);
+    frame->resize(40000, 400);
+    ProcessPendingEvents();
+    const Framebuffer* fb = ClientFramebuffer(win->HWindow);
+    ASSERT_NE(fb, nullptr);
+    ASSERT_EQ(fb->width(), 32767);
+    EXPECT_EQ(win->WinWidth, 32767);
+    int longest = 0;
+    for (int y = 0; y < fb->height(); ++y) {
+        int black = 0;
+        for (int x = 0; x < fb->width(); ++x)
+            black += fb->pixel(x, y) == RGB(0, 0, 0);
+        longest = std::max(longest, black);
+    }
+    EXPECT_GT(longest, fb->width() * 3 / 4) << "no axis across the plot";
+    EXPECT_GE(temp->Attr.X, 0);
+}
+
+// --- Printing in the program -----------------------------------------------------------
+
+class ProgramPrint : public LumvexProgram {};
+
+// "Drucken..." into a PDF on a full disk: the message box names the cause,
+// the older PDF stays, no temporary file is left, and the plot is as it was.
+TEST_F(ProgramPrint, APrintOntoAFullDiskIsToldAndKeepsTheOlderFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a full file system needs the superuser to mount a small tmpfs";
+    TempDir dir("full-print");
+    FullFileSystem disk(dir.path / "disk");
+    if (!disk.mounted)
+        GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    const fs::path older = disk.path / "Screendump.pdf";
+    WriteFile(older, "last week's worksheet");
+    disk.Fill();
+    temp->AScrollBar->ScrollAction(sb_ThumbPosition, 4000);
+    temp->AButton->Click();
+    ProcessPendingEvents();
+    const std::vector<std::uint32_t> before = Pixels();
+    std::vector<std::string> told;
+    SetMessageBoxHook(
+        [&told](const std::string& text, const std::string&) { told.push_back(text); });
+    PrintNextTo(older.string());
+    ChooseMenuCommand(win->HWindow, lumvex::cm_Drucken);
+    ProcessPendingEvents();
+    SetMessageBoxHook(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Kein Platz mehr auf dem Datenträger"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Screendump.pdf"), std::string::npos) << told[0];
+    EXPECT_EQ(ReadFile(older), "last week's worksheet");
+    EXPECT_EQ(Names(disk.path), (std::set<std::string>{"Screendump.pdf", "filler"}));
+    EXPECT_TRUE(Pixels() == before);
 }
 
 } // namespace

@@ -82,7 +82,9 @@ public:
     virtual void ApplyOuterGeometry(bool move, bool size) = 0;
     // Brings a shown window to the top of its siblings.
     virtual void Raise() = 0;
-    // Size of the client area in logical pixels ({0, 0} without one).
+    // Size of the client area in logical pixels ({0, 0} without one), each
+    // side at most 32767 (the rest of a larger area lies beyond 16-bit
+    // coordinates).
     virtual TPoint ClientSize() const = 0;
     // Device pixels per logical pixel of the client area (the screen's
     // scale factor): the framebuffer is that much larger than the client

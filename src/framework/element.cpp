@@ -70,15 +70,6 @@ void ResizeFramebuffer(WindowElement& element, int width, int height, double sca
     }
 }
 
-// The part of a client area that 16-bit coordinates reach: its size as the
-// window's framebuffer and size messages have it.
-constexpr int kMaxClientSide = 32767;
-
-TPoint AddressableSize(const TPoint& size) {
-    return {std::int16_t(std::min<int>(size.x, kMaxClientSide)),
-            std::int16_t(std::min<int>(size.y, kMaxClientSide))};
-}
-
 bool gOutOfMemoryPending = false; // one message at a time
 
 void ApplyClass(TWindow& window, WindowElement& element) {
@@ -159,7 +150,7 @@ void ShowPendingOwnedWindows(TWindow& owner) {
 void SyncClientSize(WindowElement& element, bool stateChanged) {
     if (!element.HasClient() || !element.native)
         return;
-    const TPoint size = AddressableSize(element.native->ClientSize());
+    const TPoint size = element.native->ClientSize();
     const double scale = element.native->DeviceScale();
     const bool resized = size.x != element.clientWidth || size.y != element.clientHeight;
     if (resized || scale != element.scale)

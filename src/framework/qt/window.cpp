@@ -301,7 +301,11 @@ void QtWindow::Raise() {
 TPoint QtWindow::ClientSize() const {
     if (!client)
         return {0, 0};
-    return {std::int16_t(client->width()), std::int16_t(client->height())};
+    // A client larger than 16-bit coordinates reach is seen at the largest
+    // they do; the client view paints the rest as background.
+    constexpr int kMaxSide = 32767;
+    return {std::int16_t(std::min(client->width(), kMaxSide)),
+            std::int16_t(std::min(client->height(), kMaxSide))};
 }
 
 double QtWindow::DeviceScale() const {
