@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -184,11 +185,42 @@ private:
     bool failed_ = false;
 };
 
+// While it lives, notes whether Qt's PDF engine ran out of memory: it says
+// so only in a warning ("qCompress: Not enough memory", then an error of
+// writeCompressed) and goes on writing a broken stream. Every message still
+// reaches the handler that was installed before.
+class CompressionWatch {
+public:
+    CompressionWatch() {
+        failed_ = false;
+        previous_ = qInstallMessageHandler(Note);
+    }
+    ~CompressionWatch() { qInstallMessageHandler(previous_); }
+    CompressionWatch(const CompressionWatch&) = delete;
+    CompressionWatch& operator=(const CompressionWatch&) = delete;
+    bool failed() const { return failed_; }
+
+private:
+    static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QLatin1String("qCompress: Not enough memory")) ||
+            message.startsWith(QLatin1String("QPdfStream::writeCompressed: Error in compress")))
+            failed_ = true;
+        if (previous_ != nullptr)
+            previous_(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline bool failed_ = false;
+};
+
 // Paints every page of `job` as a PDF into `write`.
 fw::print::PdfResult PaintPdf(const QPageLayout& layout, int resolution, const Job& job,
                               const fw::print::ByteWriter& write) {
     using fw::print::PdfResult;
     WriterDevice device(write);
+    const CompressionWatch compression;
     Painted painted = Painted::Failed;
     {
         QPdfWriter pdf(&device);
@@ -198,7 +230,7 @@ fw::print::PdfResult PaintPdf(const QPageLayout& layout, int resolution, const J
         pdf.setCreator(QCoreApplication::applicationName());
         painted = PaintPages(pdf, pdf.resolution(), job);
     }
-    if (painted == Painted::OutOfMemory)
+    if (painted == Painted::OutOfMemory || compression.failed())
         return PdfResult::OutOfMemory;
     if (device.failed())
         return PdfResult::WriteFailed;
