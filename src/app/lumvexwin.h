@@ -31,6 +31,10 @@ public:
     ~TLumvexWin() override;
 
     bool CanClose() override;
+    // One paint: WinDC is the paint's context while the coordinate system is
+    // set up afresh (Diagramm_Init) and plot::Diagramm_zeichnen draws the
+    // band, the curves, the legend and the locus from a read-only view of
+    // this window; the legend's place is kept in Legende.
     void Paint(HDC PaintDC, TPaintStruct& PaintInfo) override;
     void WMSize(TMessage& Msg) override;
 
