@@ -1,8 +1,13 @@
 // The program's main block: one application object, its message loop, its end.
 #include "app/lumvexapp.h"
 #include "framework/output_file.h"
+#include "framework/qt/desktop_identity.h"
 #include "framework/qt/qt_backend.h"
 #include "resources/lumvex_resources.h"
+
+namespace lumvex {
+extern const char kProgramIconSvg[]; // packaging/lumvex.svg, built in
+}
 
 int main(int argc, char** argv) {
     // A PDF being written when the program is interrupted leaves nothing.
@@ -10,6 +15,7 @@ int main(int argc, char** argv) {
     lumvex::RegisterLumvexResources();
     fw::SetBackend(fw::qt::QtBackend());
     lumvex::TLumvexApp LumvexApp(argc, argv);
+    fw::qt::SetDesktopIdentity("lumvex", LUMVEX_INSTALLED_ICON, lumvex::kProgramIconSvg);
     LumvexApp.Init("LumvexApp");
     LumvexApp.Run();
     return 0;

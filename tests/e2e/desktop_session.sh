@@ -311,6 +311,16 @@ check_under_window_manager() {
     step "temperature window: frame at ($ox, $oy), frame $fl,$fr,$ft,$fb, client ${cw}x${ch}"
     local title_bar=$ft
 
+    # The desktop knows the window: the program's icon and the class its
+    # desktop entry names.
+    local icon wm_class startup_class
+    icon=$(timeout 5 xprop -id "$main_win" -notype _NET_WM_ICON 2>/dev/null | head -c 200)
+    [[ "$icon" == "_NET_WM_ICON"*"="* ]] || fail "the main window has no icon (_NET_WM_ICON): $icon"
+    wm_class=$(timeout 5 xprop -id "$main_win" WM_CLASS 2>/dev/null)
+    startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    [ -n "$startup_class" ] && [[ "$wm_class" == *"\"$startup_class\""* ]] ||
+        fail "the desktop entry's StartupWMClass=$startup_class does not name the window's $wm_class"
+
     local transient
     transient=$(timeout 5 xprop -id "$temp_win" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')
     [ -n "$transient" ] && [ "$((transient))" -eq "$main_win" ] ||

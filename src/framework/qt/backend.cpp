@@ -9,40 +9,71 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/output_file.h"
 #include "framework/qt/native.h"
 #include "framework/qt/overflow_arrow_style.h"
+#include "framework/qt/platform_choice.h"
 
 namespace fw::qt {
 
 namespace {
 
-bool IsSet(const char* name) {
+std::optional<std::string> FromEnvironment(const char* name) {
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    return std::string(value);
 }
 
-// Without a graphical session Qt would abort; the program says so and ends.
-void RequireGraphicalSession(const char* program) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool chosen = platform != nullptr && *platform != '\0';
-    const bool needsX = !chosen || std::strncmp(platform, "xcb", 3) == 0;
-    const bool needsWayland = chosen && std::strncmp(platform, "wayland", 7) == 0;
-    const bool missing = (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) ||
-                         (chosen && needsX && !IsSet("DISPLAY")) ||
-                         (needsWayland && !IsSet("WAYLAND_DISPLAY"));
-    if (!missing)
+// Whether Qt's Wayland platform plugin is there, in Qt's own plugin folder
+// or one of QT_PLUGIN_PATH.
+bool WaylandPluginInstalled() {
+    std::vector<std::string> folders;
+    if (const auto extra = FromEnvironment("QT_PLUGIN_PATH")) {
+        std::size_t from = 0;
+        while (from <= extra->size()) {
+            const std::size_t colon = std::min(extra->find(':', from), extra->size());
+            folders.push_back(extra->substr(from, colon - from));
+            from = colon + 1;
+        }
+    }
+    folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString());
+    for (const std::string& folder : folders)
+        if (!folder.empty() &&
+            access((folder + "/platforms/libqwayland-generic.so").c_str(), R_OK) == 0)
+            return true;
+    return false;
+}
+
+// The platform Qt starts on (see ChoosePlatform); without one the program
+// says what is missing and ends.
+void ChooseQtPlatform(const char* program) {
+    const PlatformChoice choice = ChoosePlatform(FromEnvironment, WaylandPluginInstalled());
+    switch (choice.kind) {
+    case PlatformChoice::Kind::AsChosen:
         return;
+    case PlatformChoice::Kind::Xcb:
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return;
+    case PlatformChoice::Kind::Wayland:
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+        return;
+    case PlatformChoice::Kind::None:
+        break;
+    }
     const char* name = program != nullptr ? std::strrchr(program, '/') : nullptr;
     name = name != nullptr ? name + 1 : (program != nullptr ? program : "lumvex");
-    std::fprintf(stderr,
-                 "%s: Keine grafische Sitzung gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist "
-                 "gesetzt); das Programm braucht einen Bildschirm.\n",
-                 name);
+    std::fprintf(stderr, "%s: %s\n", name, choice.message.c_str());
     std::exit(1);
 }
 
@@ -76,7 +107,7 @@ void LoadGermanQtTexts() {
 void EnsureQtApplication(int& argc, char** argv) {
     if (QCoreApplication::instance() != nullptr)
         return;
-    RequireGraphicalSession(argc > 0 ? argv[0] : nullptr);
+    ChooseQtPlatform(argc > 0 ? argv[0] : nullptr);
     // Kept in a static so that it stays reachable (and alive) to the end.
     static QApplication* qtApplication = nullptr;
     const QtMessageHandler previous = qInstallMessageHandler(ReportFatalStart);
