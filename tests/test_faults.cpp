@@ -19,6 +19,7 @@
 
 #include <locale.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "app_fixture.h"
@@ -472,6 +473,42 @@ TEST_F(LargeWindow, AClientWiderThanSixteenBitsDrawsItsAxes) {
     }
     EXPECT_GT(longest, fb->width() * 3 / 4) << "no axis across the plot";
     EXPECT_GE(temp->Attr.X, 0);
+}
+
+// The address space of this process in bytes.
+long AddressSpaceBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stol(line.substr(7)) * 1024;
+    return 0;
+}
+
+// A window too large for the memory there is: the step is abandoned with
+// the message, nothing crashes, and once the window is small again the
+// program draws as before.
+TEST_F(LargeWindow, AWindowTooLargeForTheMemoryIsToldAndTheProgramGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory";
+#endif
+    ClientSize(640, 480);
+    const std::vector<std::uint32_t> before = Pixels();
+    std::vector<std::string> told;
+    SetMessageBoxHook(
+        [&told](const std::string& text, const std::string&) { told.push_back(text); });
+    rlimit old{};
+    ::getrlimit(RLIMIT_AS, &old);
+    const rlim_t room = rlim_t(AddressSpaceBytes()) + 512L * 1024 * 1024;
+    const rlimit tight{room, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    ClientSize(30000, 30000); // 3.4 GB of pixels
+    ::setrlimit(RLIMIT_AS, &old);
+    ProcessPendingEvents();
+    ClientSize(640, 480);
+    SetMessageBoxHook(nullptr);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].find("Zu wenig Speicher"), std::string::npos) << told[0];
+    EXPECT_TRUE(Pixels() == before) << "the plot is not drawn as before";
 }
 
 // --- Printing in the program -----------------------------------------------------------
