@@ -62,9 +62,12 @@ const work = mkdtempSync(join(tmpdir(), "lumvex-web-"));
 
 // --- Reference pictures ----------------------------------------------------------------
 
-function reference(size, actions) {
+// lumvex-render's picture of the client area `size` (logical pixels) at
+// device scale `scale`.
+function reference(size, actions, scale = 1) {
     const png = join(work, "reference.png");
-    execFileSync(render, ["--size", `${size[0]}x${size[1]}`, "--png", png, ...actions],
+    execFileSync(render, ["--size", `${size[0]}x${size[1]}`, "--scale", String(scale), "--png", png,
+                          ...actions],
                  {stdio: ["ignore", "ignore", "pipe"]});
     return readFileSync(png).toString("base64");
 }
@@ -340,7 +343,7 @@ for (const dpr of [1, 2]) {
             check(size[0] > scenario.size[0] + 50 && size[1] > scenario.size[1] + 30,
                   `Hauptfenster von ${scenario.size.join("x")} auf ${size.join("x")} gezogen`);
         }
-        const differing = await differingPixels(page, reference(size, actions));
+        const differing = await differingPixels(page, reference(size, actions, dpr));
         check(differing === 0, `${scenario.name} (Pixelverhältnis ${dpr}): ${differing} Bildpunkte verschieden`);
         if (scenario.after)
             await scenario.after(page);

@@ -206,6 +206,15 @@ const LumvexPage = (() => {
         canvas.addEventListener("contextmenu", e => e.preventDefault());
     }
 
+    // Calls `changed` whenever the device pixel ratio changes (zoom, another screen).
+    function watchPixelRatio(changed) {
+        const query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+        query.addEventListener("change", () => {
+            changed();
+            watchPixelRatio(changed);
+        }, {once: true});
+    }
+
     function makeWindow(h, kind, parent, title, menuJson, fixed) {
         const owner = parts.get(parent);
         const frame = el("div", "lv-window", kind === 2 && owner ? owner.client : desktop());
@@ -255,6 +264,7 @@ const LumvexPage = (() => {
         part.ctx = canvas.getContext("2d");
         client.tabIndex = -1;
         new ResizeObserver(() => post(ev.resized, h)).observe(client);
+        watchPixelRatio(() => post(ev.resized, h));
         parts.set(h, part);
     }
 

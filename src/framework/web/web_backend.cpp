@@ -9,6 +9,7 @@
 #include "framework/web/web_backend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -257,10 +258,14 @@ void FlushScreens() {
         if (element == nullptr || element->fb.width() == 0 || element->fb.height() == 0)
             continue;
         const Framebuffer& fb = element->fb;
+        const double scale = element->scale;
+        // The rectangles are in client pixels, the framebuffer in device pixels.
+        const auto down = [scale](int v) { return int(std::floor(v * scale)); };
+        const auto up = [scale](int v) { return int(std::ceil(v * scale)); };
         for (const TRect& r : rects) {
-            const int left = std::max<int>(r.left, 0), top = std::max<int>(r.top, 0);
-            const int right = std::min<int>(r.right, fb.width());
-            const int bottom = std::min<int>(r.bottom, fb.height());
+            const int left = std::max(down(r.left), 0), top = std::max(down(r.top), 0);
+            const int right = std::min(up(r.right), fb.width());
+            const int bottom = std::min(up(r.bottom), fb.height());
             if (right > left && bottom > top)
                 lv_blit(int(window), fb.data(), fb.width(), fb.height(), left, top, right - left,
                         bottom - top);
@@ -354,6 +359,11 @@ public:
         if (handle_ != 0 && element_.HasClient())
             lv_client_size(int(handle_), s);
         return {std::int16_t(s[0]), std::int16_t(s[1])};
+    }
+    // The page's device pixels per CSS pixel: the canvas gets that many
+    // pixels, so the plot is drawn crisp on every screen.
+    double DeviceScale() const override {
+        return element_.HasClient() ? std::clamp(lv_device_pixel_ratio(), 1.0, 8.0) : 1.0;
     }
     void UpdateClient(std::span<const TRect> rects) override {
         if (handle_ == 0)
