@@ -136,6 +136,20 @@ TEST(RenderOptions, HelpExplainsEveryActionWithAnExample) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 
+// Every size the help offers is one the tool takes; the largest square it
+// would refuse is not offered.
+TEST(RenderOptions, HelpStatesTheSizesTheToolTakes) {
+    const std::string text = UsageText();
+    EXPECT_NE(text.find(std::to_string(MaxPixels)), std::string::npos) << text;
+    for (const char* size : {"4096x4096", "8192x2048"}) {
+        EXPECT_NE(text.find(size), std::string::npos) << size;
+        EXPECT_TRUE(Parse({"--size", size}).options) << size;
+    }
+    const std::string square = std::to_string(MaxSide) + "x" + std::to_string(MaxSide);
+    EXPECT_EQ(text.find(square), std::string::npos) << text;
+    EXPECT_FALSE(Parse({"--size", square.c_str()}).options);
+}
+
 class RenderTool : public ::testing::Test {
 protected:
     void SetUp() override {
