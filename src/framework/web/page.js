@@ -490,10 +490,13 @@ const LumvexPage = (() => {
         if (!part)
             return;
         part.frame.hidden = cmd === 0;
+        // A window of its own comes to the front; an owned one stays above
+        // its owner without taking the active state from it.
         if (cmd !== 0 && part.kind === "window") {
-            activate(part);
-            if (!part.placed && part.kind === "window")
-                part.frame.focus?.();
+            if (part.owner)
+                part.frame.style.zIndex = String(++zOrder);
+            else
+                activate(part);
         }
         if (cmd !== 0 && part.kind === "dialog") {
             const owner = parts.get(part.owner);
