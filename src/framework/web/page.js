@@ -390,7 +390,7 @@ const LumvexPage = (() => {
     // --- Dialogs -----------------------------------------------------------------------------
 
     function makeDialog(h, owner, title, json, fontPx) {
-        const spec = JSON.parse(json);
+        const layout = JSON.parse(json);
         const modal = el("div", "lv-modal", document.body);
         modal.hidden = true;
         const box = el("div", "lv-dialog", modal);
@@ -406,11 +406,11 @@ const LumvexPage = (() => {
         closeBox.addEventListener("click", () => post(ev.dialogKey, h, dialogKeys.Escape));
         dragBy(caption, box);
         const body = el("div", "lv-dialog-body", box);
-        body.style.width = spec.width + "px";
-        body.style.height = spec.height + "px";
+        body.style.width = layout.width + "px";
+        body.style.height = layout.height + "px";
         body.style.fontSize = fontPx + "px";
         const controls = [];
-        spec.controls.forEach((c, index) => {
+        layout.controls.forEach((c, index) => {
             let control;
             if (c.kind === "group") {
                 control = el("fieldset", "lv-group", body);
