@@ -303,3 +303,103 @@ TEST_F(ProgramEnd, ClosingDeletesEveryObjectAndCurve) {
         EXPECT_FALSE(k);
     EXPECT_FALSE(WienKurve);
 }
+
+// A figure painted band by band (as the render tool writes a large one) is
+// the figure painted whole, wherever the bands cut it: through the legend's
+// text and boxes, wide curves, the locus, the visible band, and the
+// cross-hair's inverted lines, drawn after the paint or by it.
+class BandedPaint : public LumvexProgram {
+protected:
+    struct Scenario {
+        const char* name;
+        std::int16_t lineWidth;
+        bool locusAndBand;
+        enum { None, AfterPaint, InPaint } crossHair;
+    };
+
+    // The scenario's state on a fresh program whose main window paints on
+    // demand, as the render tool's does, banded or whole; `log` records.
+    void Run(const Scenario& s, bool banded, Recorder* log = nullptr) {
+        CloseProgram();
+        LumvexProgram::SetUp();
+        if (log != nullptr)
+            SetWindowRecorder(win->HWindow, log);
+        ClientSize(640, 480);
+        SetPaintsOnDemand(win->HWindow, true);
+        if (banded)
+            SetClientBanded(win->HWindow, true);
+        for (std::int16_t t : {3000, 5000, 8000})
+            Zeichnen(t);
+        if (s.lineWidth != 1) {
+            OnNextDialog([&](TDialog& dialog) {
+                ClickDlgItem(dialog, id_Dicke(s.lineWidth));
+                ClickDlgItem(dialog, id_Ok);
+            });
+            ChooseMenuCommand(win->HWindow, cm_Liniendicke);
+        }
+        if (s.locusAndBand) {
+            ChooseMenuCommand(win->HWindow, cm_Maxima);
+            ChooseMenuCommand(win->HWindow, cm_sichtbar);
+        }
+        if (s.crossHair != Scenario::None) {
+            MousePress(win->HWindow, 300, 200);
+            MouseMove(win->HWindow, 540, 362); // through the legend
+        }
+        if (s.crossHair == Scenario::InPaint)
+            Zeichnen(6000); // a paint while the button is held draws the mark
+        ProcessPendingEvents();
+        PaintNow(win->HWindow);
+    }
+
+    // The bands of `rows` rows put together, with each band's place checked.
+    std::vector<std::uint32_t> Bands(int rows) {
+        std::vector<std::uint32_t> whole;
+        int nextTop = 0;
+        const bool painted = PaintClientInBands(win->HWindow, rows, [&](const Framebuffer& band) {
+            EXPECT_EQ(band.top(), nextTop);
+            EXPECT_EQ(band.rows(), std::min(rows, 480 - nextTop));
+            nextTop += band.rows();
+            whole.insert(whole.end(), band.data(),
+                         band.data() + std::size_t(band.width()) * std::size_t(band.rows()));
+            return true;
+        });
+        EXPECT_TRUE(painted);
+        EXPECT_EQ(nextTop, 480);
+        return whole;
+    }
+};
+
+TEST_F(BandedPaint, EveryBandSizeGivesTheWholePicture) {
+    const Scenario scenarios[] = {
+        {"thin curves", 1, false, Scenario::None},
+        {"wide curves, locus, visible band", 3, true, Scenario::None},
+        {"cross-hair after the paint", 2, true, Scenario::AfterPaint},
+        {"cross-hair drawn by the paint", 3, true, Scenario::InPaint},
+    };
+    // One row (every cut), rows that end inside letters and boxes of the
+    // legend and inside wide strokes, and one band of the whole area.
+    const int bandRows[] = {1, 7, 35, 101, 480};
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        Run(s, false);
+        const std::vector<std::uint32_t> whole = Pixels();
+        Run(s, true);
+        EXPECT_EQ(ClientFramebuffer(win->HWindow)->rows(), 0); // no pixels held meanwhile
+        for (int rows : bandRows) {
+            SCOPED_TRACE(rows);
+            EXPECT_TRUE(Bands(rows) == whole);
+        }
+    }
+}
+
+TEST_F(BandedPaint, LogHoldsTheLastPaintAndTheCrossHairOnce) {
+    const Scenario s{"cross-hair after the paint", 3, true, Scenario::AfterPaint};
+    Recorder whole, banded;
+    Run(s, false, &whole);
+    Run(s, true, &banded);
+    (void)Bands(35);
+    EXPECT_EQ(banded.text(), whole.text());
+    // The paint, then the press's mark and the move's two: once each.
+    EXPECT_EQ(LinesStartingWith(banded.text(), "SetROP2 10").size(), 3u);
+    SetWindowRecorder(win->HWindow, nullptr);
+}

@@ -79,7 +79,9 @@ std::vector<COLORREF> Colours(const Framebuffer& fb) {
 TEST(PngEncoder, DecodesToTheSamePixels) {
     struct Case {
         int width, height;
-    } const cases[] = {{1, 1}, {3, 2}, {640, 480}, {1921, 7}, {2, 1000}, {3000, 100}};
+    } const cases[] = {
+        {1, 1},    {3, 2},      {640, 480},  {1921, 7},
+        {2, 1000}, {3000, 100}, {1000, 1100}}; // the last: three bands, the last one short
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const Framebuffer fb = Picture(c.width, c.height);

@@ -26,6 +26,7 @@
 #include "surface/gdi_raii.h"
 #include "surface/raster.h"
 #include "surface/recorder.h"
+#include "surface/replay.h"
 
 namespace {
 
@@ -992,4 +993,39 @@ TEST(Blend, EachPixelIsItsOwnBlendWhateverCameBefore) {
                       BlendedPixel(before[std::size_t(i)], inks[pass], coverage[std::size_t(i)]))
                 << "pass " << pass << " at " << i % kWidth << "," << i / kWidth;
     }
+}
+
+// Recorded calls replayed onto another context draw the same pixels, pens,
+// brushes and the inverting mix included; text cannot be replayed exactly
+// (its line does not name the whole font), so a replay stops there.
+TEST(Replay, RecordedCallsDrawTheSamePixelsAgain) {
+    Framebuffer first(60, 40), again(60, 40);
+    Recorder recorder;
+    const HDC dc = CreateDC(&first, &recorder);
+    const HPEN pen = CreatePen(ps_Solid, 3, RGB(200, 0, 10));
+    const HBRUSH brush = CreateSolidBrush(RGB(0, 90, 250));
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    const HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Rectangle(dc, 5, 5, 30, 25);
+    const TPoint points[] = {{2, 38}, {20, 3}, {58, 30}};
+    Polyline(dc, points, 3);
+    SelectObject(dc, oldPen);
+    SetROP2(dc, r2_NotXORPen);
+    MoveTo(dc, 0, 12);
+    LineTo(dc, 59, 14);
+    SelectObject(dc, oldBrush);
+    DeleteDC(dc);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    const std::size_t pens = GdiObjectCount(GdiKind::Pen);
+
+    const HDC replay = CreateDC(&again, nullptr);
+    EXPECT_TRUE(ReplayCalls(replay, recorder.text()));
+    DeleteDC(replay);
+    EXPECT_TRUE(std::equal(first.data(), first.data() + 60 * 40, again.data()));
+    EXPECT_EQ(GdiObjectCount(GdiKind::Pen), pens); // what it made is gone
+
+    const HDC text = CreateDC(&again, nullptr);
+    EXPECT_FALSE(ReplayCalls(text, "MoveTo 1 1\nTextOut 3 4 \"K\"\nLineTo 9 9\n"));
+    DeleteDC(text);
 }

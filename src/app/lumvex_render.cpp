@@ -124,6 +124,19 @@ bool OpenOutputs(const lumvex::render::Options& options, Outputs& outputs, std::
     return true;
 }
 
+// Whether the run paints its figure band by band: on the headless backend,
+// for a figure larger than a band, at scale 1 (where the pens of the
+// cross-hair's record draw again exactly as they did).
+bool PaintsInBands(const lumvex::render::Options& options) {
+#if defined(LUMVEX_RENDER_QT)
+    (void)options;
+    return false;
+#else
+    return lumvex::render::ScaleFactor(options.scale) == 1.0 &&
+           lumvex::render::WorthBands(options.width, options.height);
+#endif
+}
+
 int Render(int argc, char** argv, const lumvex::render::Options& options) {
     using namespace lumvex;
     Outputs outputs;
@@ -156,6 +169,12 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     // actions left, not once for every action. The log still holds that last
     // paint and the cross-hair's drawing after it.
     SetPaintsOnDemand(win->HWindow, true);
+    // A large figure is painted band by band as its PNG is written, so that
+    // its pixels never exist whole; until then paints and the cross-hair's
+    // lines are only recorded.
+    const bool inBands = PaintsInBands(options);
+    if (inBands)
+        SetClientBanded(win->HWindow, true);
 
     Recorder recorder;
     if (outputs.log != nullptr)
@@ -180,7 +199,10 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
             "als Kästchen (das Paket fonts-liberation2 bringt die passenden Schriften).\n",
             stderr);
 
-    if (outputs.png != nullptr) {
+    if (outputs.png != nullptr && inBands) {
+        if (!render::WritePngInBands(win->HWindow, *outputs.png, error))
+            return Fail(error);
+    } else if (outputs.png != nullptr) {
         const Framebuffer* framebuffer = ClientFramebuffer(win->HWindow);
         if (framebuffer == nullptr)
             return Fail("Die Zeichenfläche des Hauptfensters fehlt.");

@@ -92,41 +92,43 @@ void DeflatePiece(const std::uint32_t* pixels, int width, bool last, Piece& piec
     piece.ok = ok;
 }
 
-// The image's zlib stream in pieces: a zlib header before the first, the
-// Adler-32 of all filtered rows after the last. False if zlib failed.
-bool DeflateImage(const std::uint32_t* pixels, int width, int height, std::vector<Piece>& pieces) {
-    const unsigned threads =
-        std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxPieces));
-    const int count = std::clamp(height / kMinRowsPerPiece, 1, int(threads));
-    pieces.resize(std::size_t(count));
+// Pixels per band of rows at most: 2 MiB of framebuffer.
+constexpr int kBandPixels = 1 << 19;
+
+int BandRows(int width, int height) {
+    return std::clamp(kBandPixels / std::max(width, 1), kMinRowsPerPiece, std::max(height, 1));
+}
+
+// Deflates the rows [firstRow, endRow) of the image at `pixels` (its row
+// `firstRow` first) as up to kMaxPieces pieces side by side; the last
+// piece of the image ends the stream. The pieces depend only on the rows'
+// place in the image. False if zlib failed.
+bool DeflateBand(const std::uint32_t* pixels, int width, int firstRow, int endRow, int height,
+                 std::vector<Piece>& pieces) {
+    const int rows = endRow - firstRow;
+    const int count = std::clamp(rows / kMinRowsPerPiece, 1, int(kMaxPieces));
+    pieces.assign(std::size_t(count), Piece{});
     for (int i = 0; i < count; ++i) {
-        pieces[std::size_t(i)].firstRow = int(std::int64_t(height) * i / count);
-        pieces[std::size_t(i)].endRow = int(std::int64_t(height) * (i + 1) / count);
+        pieces[std::size_t(i)].firstRow = int(std::int64_t(rows) * i / count);
+        pieces[std::size_t(i)].endRow = int(std::int64_t(rows) * (i + 1) / count);
     }
+    const bool lastBand = endRow == height;
+    auto deflate = [&](std::size_t i) {
+        DeflatePiece(pixels, width, lastBand && i + 1 == pieces.size(), pieces[i]);
+    };
     std::vector<std::thread> helpers;
     try {
-        for (int i = 1; i < count; ++i)
-            helpers.emplace_back(DeflatePiece, pixels, width, i + 1 == count,
-                                 std::ref(pieces[std::size_t(i)]));
+        for (std::size_t i = 1; i < pieces.size(); ++i)
+            helpers.emplace_back(deflate, i);
     } catch (const std::system_error&) {
         // No more threads: the pieces left are deflated here.
     }
-    DeflatePiece(pixels, width, count == 1, pieces[0]);
+    deflate(0);
     for (std::thread& helper : helpers)
         helper.join();
     for (std::size_t i = helpers.size() + 1; i < pieces.size(); ++i)
-        DeflatePiece(pixels, width, i + 1 == pieces.size(), pieces[i]);
-    uLong adler = 1;
-    for (const Piece& piece : pieces) {
-        if (!piece.ok)
-            return false;
-        adler = adler32_combine(adler, piece.adler, piece.filteredSize);
-    }
-    // Header: deflate with a 32 KiB window, fastest level (a multiple of 31).
-    pieces.front().deflated.insert(pieces.front().deflated.begin(), {0x78, 0x01});
-    for (int shift = 24; shift >= 0; shift -= 8)
-        pieces.back().deflated.push_back(std::uint8_t(adler >> shift));
-    return true;
+        deflate(i);
+    return std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.ok; });
 }
 
 // --- The file: libpng writes the chunks --------------------------------------------------
@@ -154,25 +156,96 @@ void Flush(png_structp) {}
 
 void Ignore(png_structp, png_const_charp) {}
 
-// The header, one image data chunk per piece, the end. libpng reports
-// errors by a long jump back here; nothing in this function may need a
-// destructor.
-bool WriteChunks(png_structp png, png_infop info, int width, int height,
-                 const std::vector<Piece>& pieces) {
+constexpr png_byte kImageData[5] = "IDAT";
+
+// The header chunk. libpng reports errors by a long jump back here; nothing
+// in these functions may need a destructor.
+bool WriteHeader(png_structp png, png_infop info, int width, int height) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    static const png_byte kImageData[5] = "IDAT";
-    static const png_byte kEnd[5] = "IEND";
-    for (const Piece& piece : pieces)
-        png_write_chunk(png, kImageData, piece.deflated.data(), piece.deflated.size());
-    png_write_chunk(png, kEnd, nullptr, 0);
+    return true;
+}
+
+// One chunk of `type` holding `bytes`.
+bool WriteChunk(png_structp png, const png_byte* type, const std::uint8_t* bytes,
+                std::size_t count) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_chunk(png, type, bytes, count);
     return true;
 }
 
 } // namespace
+
+struct PngBandEncoder::State {
+    State(int w, int h, const ByteSink& out) : width(w), height(h), sink{&out} {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    int width;
+    int height;
+    int nextRow = 0;
+    SinkState sink;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    uLong adler = 1; // of the filtered rows so far
+    std::vector<Piece> pieces;
+    bool failed = false;
+
+    ~State() { png_destroy_write_struct(&png, &info); }
+};
+
+PngBandEncoder::PngBandEncoder(int width, int height, const ByteSink& sink)
+    : state_(std::make_unique<State>(width, height, sink)), bandRows_(BandRows(width, height)) {
+    assert(width > 0 && height > 0);
+}
+
+PngBandEncoder::~PngBandEncoder() = default;
+
+bool PngBandEncoder::add(const std::uint32_t* pixels, int rows, std::string& error) {
+    State& s = *state_;
+    assert(rows == std::min(bandRows_, s.height - s.nextRow));
+    auto fail = [&](const char* why) {
+        s.failed = true;
+        error = s.sink.refused ? "Das Bild kann nicht vollständig geschrieben werden." : why;
+        return false;
+    };
+    if (s.failed)
+        return fail("Das Bild kann nicht kodiert werden.");
+    if (s.nextRow == 0) {
+        s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
+        s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
+        if (s.info == nullptr)
+            return fail("Zu wenig Speicher für das Bild.");
+        png_set_write_fn(s.png, &s.sink, WriteBytes, Flush);
+        if (!WriteHeader(s.png, s.info, s.width, s.height))
+            return fail("Das Bild kann nicht kodiert werden.");
+    }
+    const int endRow = s.nextRow + rows;
+    if (!DeflateBand(pixels, s.width, s.nextRow, endRow, s.height, s.pieces))
+        return fail("Das Bild kann nicht kodiert werden.");
+    // The zlib header before the first piece of the image (deflate with a
+    // 32 KiB window, fastest level: a multiple of 31), the Adler-32 of all
+    // filtered rows after its last.
+    if (s.nextRow == 0)
+        s.pieces.front().deflated.insert(s.pieces.front().deflated.begin(), {0x78, 0x01});
+    for (const Piece& piece : s.pieces)
+        s.adler = adler32_combine(s.adler, piece.adler, piece.filteredSize);
+    s.nextRow = endRow;
+    if (s.nextRow == s.height)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            s.pieces.back().deflated.push_back(std::uint8_t(s.adler >> shift));
+    for (const Piece& piece : s.pieces)
+        if (!WriteChunk(s.png, kImageData, piece.deflated.data(), piece.deflated.size()))
+            return fail("Das Bild kann nicht kodiert werden.");
+    static const png_byte kEnd[5] = "IEND";
+    if (s.nextRow == s.height && !WriteChunk(s.png, kEnd, nullptr, 0))
+        return fail("Das Bild kann nicht kodiert werden.");
+    return true;
+}
 
 bool EncodePng(const Framebuffer& framebuffer, const ByteSink& sink, std::string& error) {
     return EncodePng(framebuffer.data(), framebuffer.width(), framebuffer.height(), sink, error);
@@ -181,26 +254,13 @@ bool EncodePng(const Framebuffer& framebuffer, const ByteSink& sink, std::string
 bool EncodePng(const std::uint32_t* pixels, int width, int height, const ByteSink& sink,
                std::string& error) {
     assert(width > 0 && height > 0);
-    std::vector<Piece> pieces;
-    if (!DeflateImage(pixels, width, height, pieces)) {
-        error = "Das Bild kann nicht kodiert werden.";
-        return false;
+    PngBandEncoder encoder(width, height, sink);
+    for (int top = 0; top < height; top += encoder.bandRows()) {
+        const int rows = std::min(encoder.bandRows(), height - top);
+        if (!encoder.add(pixels + std::size_t(top) * std::size_t(width), rows, error))
+            return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        error = "Zu wenig Speicher für das Bild.";
-        return false;
-    }
-    SinkState state{&sink};
-    png_set_write_fn(png, &state, WriteBytes, Flush);
-    const bool done = WriteChunks(png, info, width, height, pieces);
-    png_destroy_write_struct(&png, &info);
-    if (!done)
-        error = state.refused ? "Das Bild kann nicht vollständig geschrieben werden."
-                              : "Das Bild kann nicht kodiert werden.";
-    return done;
+    return true;
 }
 
 } // namespace lumvex::render

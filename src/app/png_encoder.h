@@ -1,6 +1,8 @@
 // The client area as a PNG image: 8-bit RGB, rows unfiltered and deflated at
 // zlib's fastest level, in horizontal strips side by side on up to eight
-// threads (one zlib stream, as a parallel gzip makes it). A figure of the
+// threads (one zlib stream, as a parallel gzip makes it). The rows may come
+// band by band, so that a large figure never exists whole; the strips
+// depend only on the image's size, so the file is the same either way. A figure of the
 // program is mostly long runs of a few colours, which that level finds well
 // enough; choosing a filter per row and deflating harder took twice the time
 // for files half as large.
@@ -9,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class Framebuffer;
@@ -28,5 +31,30 @@ bool EncodePng(const Framebuffer& framebuffer, const ByteSink& sink, std::string
 // 0xFFBBGGRR word per pixel, rows without padding) at `pixels`.
 bool EncodePng(const std::uint32_t* pixels, int width, int height, const ByteSink& sink,
                std::string& error);
+
+// A PNG file written band by band: the rows come in bands of bandRows()
+// (the last one may be shorter), top to bottom.
+class PngBandEncoder {
+public:
+    // An image `width` x `height` (at least one pixel each way) into `sink`,
+    // which must outlive the encoder.
+    PngBandEncoder(int width, int height, const ByteSink& sink);
+    ~PngBandEncoder();
+    PngBandEncoder(const PngBandEncoder&) = delete;
+    PngBandEncoder& operator=(const PngBandEncoder&) = delete;
+
+    // Rows of every band but the last: about half a million pixels.
+    int bandRows() const { return bandRows_; }
+    // Encodes the next band: `rows` rows (bandRows(), or what is left of
+    // the image) of the framebuffer's layout at `pixels`. After the last
+    // band the file is complete. False once the sink refused bytes or the
+    // encoder failed; then `error` says why in German.
+    bool add(const std::uint32_t* pixels, int rows, std::string& error);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    int bandRows_;
+};
 
 } // namespace lumvex::render

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/png_encoder.h"
+#include "framework/window.h"
 #include "model/model.h"
 #include "surface/framebuffer.h"
 
@@ -50,6 +51,35 @@ bool WritePng(const Framebuffer& framebuffer, OutputFile& file, std::string& err
     error = file.failed() ? file.Message() : why;
     file.Discard();
     return false;
+}
+
+bool WritePngInBands(HWND window, OutputFile& file, std::string& error) {
+    const Framebuffer* area = ClientFramebuffer(window);
+    if (area == nullptr || area->width() <= 0 || area->height() <= 0) {
+        error = "Die Zeichenfläche des Hauptfensters fehlt.";
+        file.Discard();
+        return false;
+    }
+    const ByteSink sink = [&file](const std::uint8_t* bytes, std::size_t count) {
+        return file.Write(bytes, count);
+    };
+    PngBandEncoder encoder(area->width(), area->height(), sink);
+    std::string why;
+    const bool painted =
+        PaintClientInBands(window, encoder.bandRows(), [&](const Framebuffer& band) {
+            return encoder.add(band.data(), band.rows(), why);
+        });
+    if (painted && !file.failed())
+        return true;
+    error = file.failed() ? file.Message()
+            : why.empty() ? "Die Zeichenfläche des Hauptfensters fehlt."
+                          : why;
+    file.Discard();
+    return false;
+}
+
+bool WorthBands(int width, int height) {
+    return width > 0 && height > 0 && PngBandEncoder(width, height, ByteSink{}).bandRows() < height;
 }
 
 std::string CurvesCsv() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/message.h"
 #include "framework/output_file.h"
 
 class Framebuffer;
@@ -17,6 +18,16 @@ namespace lumvex::render {
 // Writes the framebuffer as a PNG image into `file`. On failure returns
 // false with the reason in `error` (German), and `file` is discarded.
 bool WritePng(const Framebuffer& framebuffer, OutputFile& file, std::string& error);
+
+// Paints the client area of `window` (banded, see SetClientBanded) band by
+// band and writes it as a PNG image into `file`, each band encoded as it
+// comes. The same file as WritePng of the whole area; on failure false with
+// the reason in `error`, and `file` is discarded.
+bool WritePngInBands(HWND window, OutputFile& file, std::string& error);
+
+// Whether a figure of `width` x `height` is painted band by band: only
+// when it is larger than one band of the encoder.
+bool WorthBands(int width, int height);
 
 // The samples of the stored curves in slot order: a header "x,T1,T2,..." and
 // one line per grid point of the current mode with x and each curve's value,

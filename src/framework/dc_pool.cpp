@@ -72,7 +72,23 @@ HDC AcquireDC(WindowElement& element) {
         element.usedDCs.reserve(element.usedDCs.size() + 1);
         element.freeDCs.reserve(element.usedDCs.capacity());
     }
-    SetDCRecorder(dc, element.recorder);
+    if (element.paintingBands) {
+        // A band's paint: what GetDC drew after the last paint is drawn
+        // into the band from its record, so nothing more here.
+        SetDCTarget(dc, nullptr);
+        SetDCRecorder(dc, nullptr);
+    } else if (element.fb.banded()) {
+        // Nothing is drawn now: the calls are kept for the bands (and
+        // still reach the window's recorder).
+        element.outsidePaint.alsoTo(nullptr);
+        element.outsidePaint.appendLine("GetDC");
+        element.outsidePaint.alsoTo(element.recorder);
+        SetDCTarget(dc, &element.fb);
+        SetDCRecorder(dc, &element.outsidePaint);
+    } else {
+        SetDCTarget(dc, &element.fb);
+        SetDCRecorder(dc, element.recorder);
+    }
     element.usedDCs.push_back(dc);
     return dc;
 }

@@ -25,7 +25,7 @@ void ResizeFramebufferTo(WindowElement& element, int width, int height, double s
     const int oldDeviceW = fb.width();
     const int oldDeviceH = fb.height();
     const COLORREF fill = element.hasBackground ? element.background : RGB(255, 255, 255);
-    const bool whole = oldW == 0 || oldH == 0 || scale != element.scale ||
+    const bool whole = fb.banded() || oldW == 0 || oldH == 0 || scale != element.scale ||
                        (width != oldW && (element.classStyle & cs_HRedraw)) ||
                        (height != oldH && (element.classStyle & cs_VRedraw));
     const int deviceW = int(std::nearbyint(width * scale));

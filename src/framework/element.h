@@ -8,13 +8,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "framework/backend.h"
 #include "framework/resource.h"
 #include "framework/window.h"
+#include <functional>
+
 #include "surface/framebuffer.h"
+#include "surface/recorder.h"
 
 class Recorder;
 class TButton;
@@ -69,6 +73,10 @@ struct WindowElement {
     bool hasBackground = false;
     COLORREF background = RGB(255, 255, 255);
     Recorder* recorder = nullptr;
+    // A banded client: what GetDC contexts drew since the last paint, each
+    // context's calls after a line "GetDC", replayed into every band.
+    Recorder outsidePaint;
+    bool paintingBands = false;
 
     // Device contexts for GetDC: in use, and released ones kept for reuse
     // (put back into the default state) so that the path allocates nothing.
@@ -148,6 +156,14 @@ bool ReleaseClientDC(WindowElement& element, HDC dc);
 
 // Fills `rect` of `fb`, clipped, with `colour`.
 void FillRect(Framebuffer& fb, const TRect& rect, COLORREF colour);
+
+// Paints the whole client area of `element`, whose framebuffer is banded,
+// once per band of `bandRows` rows from the top, each into the framebuffer
+// holding just that band, and hands each band to `take` (false stops).
+// The recorder hears none of these paints. Afterwards the framebuffer holds
+// no rows. False if `take` stopped or the window went away.
+bool PaintInBands(WindowElement& element, int bandRows,
+                  const std::function<bool(const Framebuffer&)>& take);
 
 // The client rectangle {0, 0, width, height} in logical pixels.
 TRect ClientRect(const WindowElement& element);

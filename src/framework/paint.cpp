@@ -5,8 +5,15 @@
 #include <cmath>
 
 #include "framework/element.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string_view>
+#include <utility>
+
 #include "surface/raster.h"
 #include "surface/recorder.h"
+#include "surface/replay.h"
 
 namespace fw {
 
@@ -97,6 +104,8 @@ void BeginPaint(WindowElement& element, TPaintStruct& ps) {
     element.erase = false;
     if (element.recorder != nullptr)
         element.recorder->clear();
+    if (!element.paintingBands)
+        element.outsidePaint.clear();
     // Logical coordinates to device pixels, as on a printer's page: pens of
     // width 1 and more and fonts scale, a width-0 pen stays one pixel.
     ps.hdc = CreateDC(&element.fb, element.recorder, Real(element.scale));
@@ -133,8 +142,55 @@ void ShowPixels(WindowElement& element, const Framebuffer::DirtyRects& dirty) {
     element.native->UpdateClient({logical, std::size_t(dirty.count)});
 }
 
+namespace {
+
+// Draws what the GetDC contexts drew since the last paint into the band the
+// framebuffer holds, each context's calls on a fresh context as they were.
+bool ReplayOutsidePaint(WindowElement& element) {
+    constexpr std::string_view kMark = "GetDC\n";
+    std::string_view calls = element.outsidePaint.text();
+    bool replayed = true;
+    while (replayed && calls.substr(0, kMark.size()) == kMark) {
+        calls.remove_prefix(kMark.size());
+        const std::size_t next = std::min(calls.find(kMark), calls.size());
+        const HDC dc = CreateDC(&element.fb, nullptr, Real(element.scale));
+        replayed = ReplayCalls(dc, calls.substr(0, next));
+        DeleteDC(dc);
+        calls.remove_prefix(next);
+    }
+    return replayed && calls.empty();
+}
+
+} // namespace
+
+bool PaintInBands(WindowElement& element, int bandRows,
+                  const std::function<bool(const Framebuffer&)>& take) {
+    assert(element.fb.banded() && bandRows > 0);
+    const HWND handle = element.owner.HWindow;
+    const COLORREF fill = element.hasBackground ? element.background : RGB(255, 255, 255);
+    Recorder* const recorder = std::exchange(element.recorder, nullptr);
+    bool going = true;
+    for (int top = 0; going && top < element.fb.height(); top += bandRows) {
+        element.fb.holdRows(top, bandRows, fill);
+        element.invalid = true;
+        element.invalidRect = ClientRect(element);
+        element.erase = true;
+        element.paintingBands = true;
+        RunPendingPaint(element);
+        if (ElementOf(handle) != &element)
+            return false;
+        element.paintingBands = false;
+        going = ReplayOutsidePaint(element) && take(element.fb);
+    }
+    element.paintingBands = false;
+    element.fb.holdRows(0, 0);
+    element.recorder = recorder;
+    return going;
+}
+
 void FillRect(Framebuffer& fb, const TRect& rect, COLORREF colour) {
-    surface::Rasteriser(fb).fillBox(rect.left, rect.top, rect.right, rect.bottom, {colour, false});
+    surface::Rasteriser(fb).fillBox(rect.left, rect.top - fb.top(), rect.right,
+                                    rect.bottom - fb.top(), {colour, false});
 }
 
 } // namespace fw

@@ -275,6 +275,23 @@ void PaintNow(HWND window) {
         fw::RunPendingPaint(*element);
 }
 
+void SetClientBanded(HWND window, bool on) {
+    WindowElement* element = fw::ElementOf(window);
+    if (element == nullptr || !element->HasClient() || (on && !element->paintsOnDemand))
+        return;
+    element->outsidePaint.clear();
+    element->fb.setBanded(on, element->hasBackground ? element->background : RGB(255, 255, 255));
+    fw::Invalidate(*element, nullptr, true);
+}
+
+bool PaintClientInBands(HWND window, int bandRows,
+                        const std::function<bool(const Framebuffer&)>& take) {
+    WindowElement* element = fw::ElementOf(window);
+    if (element == nullptr || !element->HasClient() || !element->fb.banded() || bandRows <= 0)
+        return false;
+    return fw::PaintInBands(*element, bandRows, take);
+}
+
 bool SetWindowPos(HWND window, HWND insertAfter, std::int16_t x, std::int16_t y, std::int16_t cx,
                   std::int16_t cy, std::uint16_t flags) {
     WindowElement* element = fw::ElementOf(window);
@@ -370,8 +387,10 @@ Framebuffer* ClientFramebuffer(HWND window) {
 }
 
 void SetWindowRecorder(HWND window, Recorder* recorder) {
-    if (WindowElement* element = fw::ElementOf(window))
+    if (WindowElement* element = fw::ElementOf(window)) {
         element->recorder = recorder;
+        element->outsidePaint.alsoTo(recorder);
+    }
 }
 
 void MessageBox(HWND parent, const char* text, const char* caption) {

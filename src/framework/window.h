@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,21 @@ Framebuffer* ClientFramebuffer(HWND window);
 void SetPaintsOnDemand(HWND window, bool on);
 // Runs the window's pending paint now, if it has one.
 void PaintNow(HWND window);
+// For a window whose paints wait for demand (nothing otherwise): with
+// `on`, its framebuffer holds no pixels until PaintClientInBands. Paints
+// still run and are recorded but draw nothing; what GetDC contexts draw
+// (lines, rectangles, pens and brushes, not text) is recorded and kept for
+// the bands.
+void SetClientBanded(HWND window, bool on);
+// Paints the client area of such a window once per band of `bandRows`
+// rows, top to bottom, into a framebuffer of just that band (the area's
+// coordinates, the band's rows), and hands each band to `take` (false
+// stops), each after its paint with what GetDC contexts drew since the
+// last paint drawn into it again; the recorder hears none of this. So the
+// pixels of the whole area never exist at once. False if `take` stopped,
+// a drawing call could not be drawn again or the window is not banded.
+bool PaintClientInBands(HWND window, int bandRows,
+                        const std::function<bool(const Framebuffer&)>& take);
 // Every drawing call on the window's client area is also written to
 // `recorder` (nullptr stops it); each paint clears the recorder first.
 void SetWindowRecorder(HWND window, Recorder* recorder);

@@ -1,6 +1,7 @@
 #include "surface/framebuffer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -52,7 +53,23 @@ Framebuffer::Framebuffer(int width, int height, COLORREF fill) {
 void Framebuffer::resize(int width, int height, COLORREF fill) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    const std::size_t count = std::size_t(width) * std::size_t(height);
+    hold(width, height, 0, banded_ ? 0 : height, fill);
+}
+
+void Framebuffer::setBanded(bool on, COLORREF fill) {
+    banded_ = on;
+    hold(width_, height_, 0, on ? 0 : height_, fill);
+}
+
+void Framebuffer::holdRows(int top, int rows, COLORREF fill) {
+    assert(banded_);
+    top = std::clamp(top, 0, height_);
+    rows = std::clamp(rows, 0, height_ - top);
+    hold(width_, height_, top, rows, fill);
+}
+
+void Framebuffer::hold(int width, int height, int top, int rows, COLORREF fill) {
+    const std::size_t count = std::size_t(width) * std::size_t(rows);
     const std::uint32_t word = (fill & 0xFFFFFFu) | kOpaque;
     // The size changes only once the pixels exist: a failed allocation
     // (std::bad_alloc) leaves the buffer as it was. Memory of a much larger
@@ -63,12 +80,14 @@ void Framebuffer::resize(int width, int height, COLORREF fill) {
         pixels_.assign(count, word);
     width_ = width;
     height_ = height;
-    markDirty(0, 0, width_, height_);
+    top_ = top;
+    rows_ = rows;
+    markDirty(0, 0, width_, rows_);
 }
 
 void Framebuffer::fill(COLORREF colour) {
     FillWords(pixels_.data(), pixels_.size(), (colour & 0xFFFFFFu) | kOpaque);
-    markDirty(0, 0, width_, height_);
+    markDirty(0, 0, width_, rows_);
 }
 
 namespace {
@@ -95,7 +114,7 @@ Framebuffer::DirtyRects Framebuffer::takeDirtyRects() {
 
 void Framebuffer::markDirty(int left, int top, int right, int bottom) {
     const surface::Rect<int> inside =
-        surface::Rect<int>{left, top, right, bottom}.clippedTo({0, 0, width_, height_});
+        surface::Rect<int>{left, top, right, bottom}.clippedTo({0, 0, width_, rows_});
     if (inside.empty())
         return;
     const TRect added{std::int16_t(inside.left), std::int16_t(inside.top),

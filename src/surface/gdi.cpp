@@ -268,8 +268,20 @@ std::int64_t toDevice(const ContextObject& dc, std::int16_t logical) {
     return std::int64_t(real::nearbyint(scaled));
 }
 
+// The first row the target holds: drawing into a band of an area is
+// drawing into the whole area shifted up by it, cut to the band's rows.
+std::int64_t targetTop(const ContextObject& dc) {
+    return dc.target != nullptr ? dc.target->top() : 0;
+}
+
+// A device row in the rows the target holds, within the rasteriser's range.
+std::int64_t toTargetRow(const ContextObject& dc, std::int64_t deviceRow) {
+    return std::max(deviceRow - targetTop(dc), -DevicePoint::kLimit);
+}
+
+// A logical point in the device pixels of the rows the target holds.
 DevicePoint toDevice(const ContextObject& dc, std::int16_t x, std::int16_t y) {
-    return {toDevice(dc, x), toDevice(dc, y)};
+    return {toDevice(dc, x), toTargetRow(dc, toDevice(dc, y))};
 }
 
 // A device length back in logical units, rounded to the nearest.
@@ -323,8 +335,9 @@ const std::vector<DevicePoint>& devicePoints(const ContextObject& dc, const TPoi
     std::vector<DevicePoint>& device = pointScratch();
     device.resize(std::size_t(count));
     if (dc.unitScale) {
+        const std::int64_t top = targetTop(dc);
         for (std::size_t i = 0; i < device.size(); ++i)
-            device[i] = {points[i].x, points[i].y};
+            device[i] = {points[i].x, points[i].y - top};
     } else {
         for (std::size_t i = 0; i < device.size(); ++i)
             device[i] = toDevice(dc, points[i].x, points[i].y);
@@ -410,6 +423,11 @@ bool DeleteDC(HDC handle) {
 void SetDCRecorder(HDC handle, Recorder* recorder) {
     if (ContextObject* dc = findContext(handle))
         dc->recorder = recorder;
+}
+
+void SetDCTarget(HDC handle, Framebuffer* target) {
+    if (ContextObject* dc = findContext(handle))
+        dc->target = target;
 }
 
 // --- Objects -----------------------------------------------------------------------

@@ -65,6 +65,10 @@ bool DeleteDC(HDC dc);
 // Attaches a recorder to (or with nullptr detaches it from) a live context.
 void SetDCRecorder(HDC dc, Recorder* recorder);
 
+// Points a live context at another framebuffer (nullptr: nothing is
+// rasterised); it must outlive the context or the next change.
+void SetDCTarget(HDC dc, Framebuffer* target);
+
 // --- Objects -----------------------------------------------------------------
 
 // A solid pen. Width in logical units; 0 is always one device pixel.

@@ -45,7 +45,7 @@ std::uint32_t CopyWord(COLORREF colour) {
 }
 
 Rasteriser::Rasteriser(Framebuffer& target)
-    : target_(target), pixels_(target.data()), width_(target.width()), height_(target.height()) {}
+    : target_(target), pixels_(target.data()), width_(target.width()), height_(target.rows()) {}
 
 Rasteriser::~Rasteriser() {
     if (!dirty_.empty())

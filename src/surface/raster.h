@@ -41,7 +41,9 @@ std::uint32_t CopyWord(COLORREF colour);
 std::uint32_t BlendedPixel(std::uint32_t pixel, COLORREF colour, std::uint8_t weight);
 
 // Draws into one framebuffer and marks the box of everything it wrote as
-// dirty when it goes out of scope. Never writes outside the buffer.
+// dirty when it goes out of scope. Never writes outside the buffer. Its
+// coordinates are those of the rows the buffer holds: row 0 is the
+// buffer's top() (the device context shifts a band's rows there).
 class Rasteriser {
 public:
     explicit Rasteriser(Framebuffer& target);

@@ -27,8 +27,14 @@ public:
     void appendLine(const std::string& line) {
         text_ += line;
         text_ += '\n';
+        if (also_ != nullptr)
+            also_->appendLine(line);
     }
+    // Every line appended from now on goes to `also` as well (nullptr:
+    // no more); `also` must outlive that.
+    void alsoTo(Recorder* also) { also_ = also; }
 
 private:
     std::string text_;
+    Recorder* also_ = nullptr;
 };
