@@ -21,6 +21,13 @@ readonly temp_caption='Temperatur  '
 readonly slot1_colour=4B0000
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumvex-hidpi.XXXXXX")
+# A sanitizer build is checked for its own faults, not for those of the
+# system's X libraries (the same suppressions as the desktop session's).
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$here/asan-x11.supp"
+fi
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-x11.supp"
 xvfb_pid=
 app_pid=
 
