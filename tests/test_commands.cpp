@@ -14,6 +14,7 @@
 
 #include "app/lumvexde.h"
 #include "framework/dialog.h"
+#include "resources/lumvex_resources.h"
 
 using namespace lumvex;
 
@@ -282,6 +283,32 @@ TEST_F(Commands, PrintingToAnUnwritablePathReportsInGerman) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].empty());
     EXPECT_EQ(Pixels(), before);
+}
+
+// Every control of both dialogs shows its whole text: radio buttons with
+// the classic box and gap, group boxes and push buttons with their margins.
+TEST_F(Commands, EveryDialogTextFitsItsControl) {
+    struct Case {
+        std::uint16_t command;
+        const TDialogTemplate* dialog;
+    } const cases[] = {{cm_Wertebereiche, &Dial2Dialog}, {cm_Liniendicke, &LinienDialDialog}};
+    for (const Case& c : cases) {
+        bool ran = false;
+        OnNextDialog([&](TDialog& dialog) {
+            ran = true;
+            for (const TDialogItemTemplate& item : c.dialog->items) {
+                EXPECT_LE(DialogItemTextOverflow(dialog, item.id), 0)
+                    << c.dialog->name << " " << item.id << " \"" << DialogItemText(dialog, item.id)
+                    << "\"";
+                const TRect r = DialogItemRect(dialog, item.id);
+                EXPECT_GT(r.right - r.left, 0) << item.id;
+            }
+            ClickDlgItem(dialog, id_Cancel);
+        });
+        ChooseMenuCommand(win->HWindow, c.command);
+        ProcessPendingEvents();
+        EXPECT_TRUE(ran) << c.dialog->name;
+    }
 }
 
 class CrossHair : public Commands {

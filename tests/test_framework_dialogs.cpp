@@ -118,7 +118,11 @@ TEST_F(Dialogs, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
         (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 +
          1) /
         2;
-    const int baseY = metrics.height();
+    // The cell height as the classic platform's fonts have it: ascent plus
+    // descent of the face's own (OS/2 win) metrics. Liberation Sans, the face
+    // of "Arial", has 1854 + 434 of 2048 units: 17.875 pixels at a 16-pixel
+    // em (12 points at 96 dpi), a cell of 18, where Qt's line height says 17.
+    const int baseY = 18;
     auto px = [](int units, int base, int per) {
         return int(std::nearbyint(units * base / double(per)));
     };

@@ -7,11 +7,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <optional>
 #include <utility>
@@ -365,6 +368,28 @@ std::string DialogItemText(TDialog& dialog, std::int16_t id) {
     if (auto* box = dynamic_cast<QGroupBox*>(widget))
         return box->title().toStdString();
     return {};
+}
+
+int DialogItemTextOverflow(TDialog& dialog, std::int16_t id) {
+    QWidget* widget = ControlWidget(dialog, id);
+    if (widget == nullptr)
+        return 0;
+    const QFontMetrics metrics(widget->font());
+    if (auto* box = dynamic_cast<QGroupBox*>(widget))
+        return box->minimumSizeHint().width() - box->width();
+    auto* button = dynamic_cast<QAbstractButton*>(widget);
+    if (button == nullptr)
+        return 0;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool indicator = button->isCheckable();
+    const QRect room = widget->style()->subElementRect(indicator ? QStyle::SE_RadioButtonContents
+                                                                 : QStyle::SE_PushButtonContents,
+                                                       &option, widget);
+    const int margin =
+        indicator ? 0 : 2 * widget->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, widget);
+    return metrics.horizontalAdvance(button->text()) + margin - room.width();
 }
 
 std::int16_t DialogFocusItem(TDialog& dialog) {

@@ -55,6 +55,10 @@ TRect DialogItemRect(TDialog& dialog, std::int16_t id);
 TRect DialogClientRect(TDialog& dialog);
 // A control's text as shown, in UTF-8 ("&" marks the mnemonic).
 std::string DialogItemText(TDialog& dialog, std::int16_t id);
+// How many pixels a control's text is wider than the room the control
+// leaves it (its box or indicator, gap and margins taken off); 0 or less
+// where the whole text shows.
+int DialogItemTextOverflow(TDialog& dialog, std::int16_t id);
 
 class OutputFile;
 

@@ -5,6 +5,7 @@
 // group, Enter for the default button, Escape and closing for Cancel.
 #include "framework/dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "framework/element.h"
 #include "framework/extension.h"
 #include "framework/resource.h"
+#include "surface/framebuffer.h"
+#include "surface/gdi.h"
 
 namespace {
 
@@ -73,6 +76,20 @@ namespace fw {
 
 DialogUnits DialogUnits::FromMetrics(int lettersWidth, int cellHeight) {
     return {(lettersWidth / 26 + 1) / 2, cellHeight};
+}
+
+DialogUnits DialogUnits::OfFace(const char* face, int pixels) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    Framebuffer probe(1, 1);
+    const HDC dc = CreateDC(&probe, nullptr);
+    const HFONT font = CreateFont(std::int16_t(-std::max(pixels, 1)), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, face != nullptr ? face : "");
+    const HGDIOBJ previous = SelectObject(dc, font);
+    const std::uint32_t extent = GetTextExtent(dc, kLetters, std::int16_t(sizeof kLetters - 1));
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return FromMetrics(int(extent & 0xFFFF), int(extent >> 16));
 }
 
 int DialogUnits::X(int units) const {

@@ -68,6 +68,10 @@ struct DialogUnits {
     int baseY; // cell height
     // From the width of "A..Za..z" and the cell height, in pixels.
     static DialogUnits FromMetrics(int lettersWidth, int cellHeight);
+    // Of the face `face` (Windows-1252) at a character height of `pixels`,
+    // measured by the drawing surface: the cell height is ascent plus
+    // descent of the face's own metrics, as the platform's fonts have it.
+    static DialogUnits OfFace(const char* face, int pixels);
     int X(int units) const; // pixels, rounded to nearest (halves to even)
     int Y(int units) const;
 };

@@ -5,9 +5,12 @@
 // through the core.
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -30,11 +33,47 @@ bool IsArrow(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
 
+// Radio buttons and check boxes measured as the classic platform's: a box
+// of 13 pixels at 96 dpi and a small gap before the text, so that a text
+// that fitted its control there fits here.
+class ClassicIndicatorStyle : public QProxyStyle {
+public:
+    explicit ClassicIndicatorStyle(const QString& base) : QProxyStyle(base) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const qreal dpi = widget != nullptr ? widget->logicalDpiX() : 96.0;
+        switch (metric) {
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+            return qRound(13 * dpi / 96);
+        case PM_RadioButtonLabelSpacing:
+        case PM_CheckBoxLabelSpacing:
+            return qRound(4 * dpi / 96);
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// The style of every dialog's radio buttons, made once from the
+// application's style and kept until the application ends.
+QStyle* IndicatorStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ClassicIndicatorStyle(QApplication::style()->name());
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 // An automatic radio button: a click checks it and clears its group only.
 class DialogRadio : public QRadioButton {
 public:
     DialogRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
         setAutoExclusive(false);
+        setStyle(IndicatorStyle());
     }
 
 protected:
@@ -170,11 +209,8 @@ QAbstractButton* ButtonAt(const QtDialog& dialog, std::size_t index) {
 
 } // namespace
 
-DialogUnits DialogUnitsOf(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return DialogUnits::FromMetrics(letters, metrics.height());
+DialogUnits DialogUnitsOf(const char* face, const QFont& font) {
+    return DialogUnits::OfFace(face, QFontInfo(font).pixelSize());
 }
 
 // --- QtDialog -----------------------------------------------------------------------
@@ -285,7 +321,7 @@ std::unique_ptr<NativeDialog> MakeDialog(WindowElement& element, const TDialogTe
     QFont font(FromAnsi(tmpl.fontFace));
     font.setPointSize(tmpl.pointSize > 0 ? tmpl.pointSize : 8);
     dialog->setFont(font);
-    const DialogUnits units = DialogUnitsOf(font);
+    const DialogUnits units = DialogUnitsOf(tmpl.fontFace, font);
 
     for (const DialogControl& control : element.controls) {
         const TDialogItemTemplate& item = *control.item;

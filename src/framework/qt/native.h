@@ -166,8 +166,8 @@ QWidget* TopLevelWidget(TWindow* window);
 QString FromAnsi(const char* text);
 QString FromAnsi(const std::string& text);
 
-// Dialog units of a Qt font.
-DialogUnits DialogUnitsOf(const QFont& font);
+// Dialog units of the face `face` (Windows-1252) at the pixel size of `font`.
+DialogUnits DialogUnitsOf(const char* face, const QFont& font);
 
 // A menu bar for the registered menu inside `frame`; its items deliver
 // their commands to the window the frame belongs to.
