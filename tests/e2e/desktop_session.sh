@@ -163,7 +163,9 @@ head -c 5 "$work/print.pdf" 2>/dev/null | grep -q '^%PDF-' ||
 # --- A private X server ----------------------------------------------------------
 
 step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+# -noreset: the server must not reset (and refuse connections for a moment)
+# each time the program, its last client, ends before the next phase.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_ready() {

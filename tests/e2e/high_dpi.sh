@@ -81,7 +81,8 @@ for program in "$lumvex" "$render"; do
 done
 
 step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: no reset (refusing connections for a moment) between two sessions.
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_ready() {
     running "$xvfb_pid" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
