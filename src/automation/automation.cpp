@@ -35,14 +35,14 @@ std::optional<std::string> gPrintTarget;
 OutputFile* gPrintFile = nullptr;
 bool gCancelPrintDialog = false;
 
-// The next print goes to a PDF file without a dialog.
-class ToPdfFile final : public fw::PrintDestination {
+// Does what the standard destination does; the destinations below change
+// only what Print does.
+class ForwardingDestination : public fw::PrintDestination {
 public:
-    ToPdfFile(fw::PrintDestination& standard, std::string path)
-        : standard_(standard), path_(std::move(path)) {}
+    explicit ForwardingDestination(fw::PrintDestination& standard) : standard_(standard) {}
     bool Prepare(TWindow* parent) override { return standard_.Prepare(parent); }
     void Setup(TWindow* parent) override { standard_.Setup(parent); }
-    bool Print(const fw::PrintJob& job) override { return standard_.PrintToFile(job, path_); }
+    bool Print(const fw::PrintJob& job) override { return standard_.Print(job); }
     bool PrintToFile(const fw::PrintJob& job, const std::string& path) override {
         return standard_.PrintToFile(job, path);
     }
@@ -50,51 +50,42 @@ public:
         return standard_.PrintInto(job, file);
     }
 
-private:
+protected:
     fw::PrintDestination& standard_;
+};
+
+// The next print goes to a PDF file without a dialog.
+class ToPdfFile final : public ForwardingDestination {
+public:
+    ToPdfFile(fw::PrintDestination& standard, std::string path)
+        : ForwardingDestination(standard), path_(std::move(path)) {}
+    bool Print(const fw::PrintJob& job) override { return standard_.PrintToFile(job, path_); }
+
+private:
     std::string path_;
 };
 
 // The next print goes as a PDF into an open output file, without a dialog.
-class IntoOutputFile final : public fw::PrintDestination {
+class IntoOutputFile final : public ForwardingDestination {
 public:
     IntoOutputFile(fw::PrintDestination& standard, OutputFile& file)
-        : standard_(standard), file_(file) {}
-    bool Prepare(TWindow* parent) override { return standard_.Prepare(parent); }
-    void Setup(TWindow* parent) override { standard_.Setup(parent); }
+        : ForwardingDestination(standard), file_(file) {}
     bool Print(const fw::PrintJob& job) override { return standard_.PrintInto(job, file_); }
-    bool PrintToFile(const fw::PrintJob& job, const std::string& path) override {
-        return standard_.PrintToFile(job, path);
-    }
-    bool PrintInto(const fw::PrintJob& job, OutputFile& file) override {
-        return standard_.PrintInto(job, file);
-    }
 
 private:
-    fw::PrintDestination& standard_;
     OutputFile& file_;
 };
 
 // The person cancels the next print or printer set-up dialog.
-class CancelledDialog final : public fw::PrintDestination {
+class CancelledDialog final : public ForwardingDestination {
 public:
-    explicit CancelledDialog(fw::PrintDestination& standard) : standard_(standard) {}
+    using ForwardingDestination::ForwardingDestination;
     // The dialog would have been shown: what it needs is made ready.
-    bool Prepare(TWindow* parent) override { return standard_.Prepare(parent); }
     void Setup(TWindow* parent) override { (void)Prepare(parent); }
     bool Print(const fw::PrintJob& job) override {
         (void)Prepare(job.parent);
         return false;
     }
-    bool PrintToFile(const fw::PrintJob& job, const std::string& path) override {
-        return standard_.PrintToFile(job, path);
-    }
-    bool PrintInto(const fw::PrintJob& job, OutputFile& file) override {
-        return standard_.PrintInto(job, file);
-    }
-
-private:
-    fw::PrintDestination& standard_;
 };
 
 // Chooses the destination for the pending PDF file or cancel, once each.
@@ -246,24 +237,6 @@ void MouseRelease(HWND window, std::int16_t x, std::int16_t y) {
     SendMouse(window, QEvent::MouseButtonRelease, Qt::LeftButton, x, y);
 }
 
-void OnNextDialog(std::function<void(TDialog&)> script) {
-    if (!script) {
-        fw::SetDialogObserver(nullptr);
-        return;
-    }
-    fw::SetDialogObserver([script = std::move(script)](TDialog& dialog) {
-        // Once only; the script may choose the script of a dialog it opens.
-        const std::function<void(TDialog&)> run = script;
-        fw::SetDialogObserver(nullptr);
-        const HWND handle = dialog.HWindow;
-        run(dialog);
-        // A script that leaves the dialog open must not leave it hanging.
-        if (WindowFromHandle(handle) == &dialog && dialog.Element() != nullptr &&
-            !dialog.Element()->dialogEnded)
-            dialog.EndDlg(id_Cancel);
-    });
-}
-
 void PrintNextTo(const std::string& pdfPath) {
     gPrintTarget = pdfPath;
     gPrintFile = nullptr;
@@ -283,11 +256,6 @@ void CancelNextPrintDialog() {
 
 void UsePrintModule(const std::string& file) {
     fw::qt::SetPrintModuleFile(file);
-}
-
-void SetMessageBoxHook(
-    std::function<void(const std::string& utf8Text, const std::string& utf8Caption)> hook) {
-    fw::SetMessageSink(std::move(hook));
 }
 
 std::string MenuItemText(HWND window, std::initializer_list<int> path) {
@@ -323,6 +291,31 @@ QWidget* DialogFrame(TDialog& dialog) {
     return element != nullptr ? DialogWidgets(*element).frame.data() : nullptr;
 }
 
+// The Qt key and modifiers a person presses for `key`.
+std::pair<Qt::Key, Qt::KeyboardModifiers> QtKeyOf(DialogKeyCode key) {
+    switch (key) {
+    case DialogKeyCode::Tab:
+        return {Qt::Key_Tab, Qt::NoModifier};
+    case DialogKeyCode::BackTab:
+        return {Qt::Key_Backtab, Qt::ShiftModifier};
+    case DialogKeyCode::Up:
+        return {Qt::Key_Up, Qt::NoModifier};
+    case DialogKeyCode::Down:
+        return {Qt::Key_Down, Qt::NoModifier};
+    case DialogKeyCode::Left:
+        return {Qt::Key_Left, Qt::NoModifier};
+    case DialogKeyCode::Right:
+        return {Qt::Key_Right, Qt::NoModifier};
+    case DialogKeyCode::Enter:
+        return {Qt::Key_Return, Qt::NoModifier};
+    case DialogKeyCode::Escape:
+        return {Qt::Key_Escape, Qt::NoModifier};
+    case DialogKeyCode::Space:
+        return {Qt::Key_Space, Qt::NoModifier};
+    }
+    return {Qt::Key_Tab, Qt::NoModifier};
+}
+
 QWidget* ControlWidget(TDialog& dialog, std::int16_t id) {
     WindowElement* element = fw::DialogElementOf(&dialog);
     const std::ptrdiff_t i = element != nullptr ? fw::ControlIndex(*element, id) : -1;
@@ -345,18 +338,14 @@ TRect DialogItemRect(TDialog& dialog, std::int16_t id) {
     QWidget* widget = ControlWidget(dialog, id);
     if (widget == nullptr)
         return {};
-    const QRect r = widget->geometry();
-    return {std::int16_t(r.left()), std::int16_t(r.top()), std::int16_t(r.left() + r.width()),
-            std::int16_t(r.top() + r.height())};
+    return fw::qt::ToTRect(widget->geometry());
 }
 
 TRect DialogClientRect(TDialog& dialog) {
     QWidget* frame = DialogFrame(dialog);
     if (frame == nullptr)
         return {};
-    const QRect r = frame->geometry();
-    return {std::int16_t(r.left()), std::int16_t(r.top()), std::int16_t(r.left() + r.width()),
-            std::int16_t(r.top() + r.height())};
+    return fw::qt::ToTRect(frame->geometry());
 }
 
 std::string DialogItemText(TDialog& dialog, std::int16_t id) {
@@ -404,38 +393,7 @@ void DialogKey(TDialog& dialog, DialogKeyCode key) {
     QWidget* frame = DialogFrame(dialog);
     if (frame == nullptr)
         return;
-    int qtKey = Qt::Key_Tab;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    switch (key) {
-    case DialogKeyCode::Tab:
-        qtKey = Qt::Key_Tab;
-        break;
-    case DialogKeyCode::BackTab:
-        qtKey = Qt::Key_Backtab;
-        modifiers = Qt::ShiftModifier;
-        break;
-    case DialogKeyCode::Up:
-        qtKey = Qt::Key_Up;
-        break;
-    case DialogKeyCode::Down:
-        qtKey = Qt::Key_Down;
-        break;
-    case DialogKeyCode::Left:
-        qtKey = Qt::Key_Left;
-        break;
-    case DialogKeyCode::Right:
-        qtKey = Qt::Key_Right;
-        break;
-    case DialogKeyCode::Enter:
-        qtKey = Qt::Key_Return;
-        break;
-    case DialogKeyCode::Escape:
-        qtKey = Qt::Key_Escape;
-        break;
-    case DialogKeyCode::Space:
-        qtKey = Qt::Key_Space;
-        break;
-    }
+    const auto [qtKey, modifiers] = QtKeyOf(key);
     // To the focused control of the dialog (or the dialog), as the keyboard
     // would deliver it; unhandled keys travel up to the dialog.
     QWidget* target = frame->focusWidget();

@@ -5,8 +5,6 @@
 // fails with the backend's message, wherever it was to go.
 #include "automation/automation.h"
 
-#include <utility>
-
 #include "framework/dialog.h"
 #include "framework/element.h"
 #include "framework/extension.h"
@@ -66,22 +64,6 @@ void MouseRelease(HWND window, std::int16_t x, std::int16_t y) {
     SendMouse(window, wm_LButtonUp, x, y);
 }
 
-void OnNextDialog(std::function<void(TDialog&)> script) {
-    if (!script) {
-        fw::SetDialogObserver(nullptr);
-        return;
-    }
-    fw::SetDialogObserver([script = std::move(script)](TDialog& dialog) {
-        const std::function<void(TDialog&)> run = script;
-        fw::SetDialogObserver(nullptr);
-        const HWND handle = dialog.HWindow;
-        run(dialog);
-        if (WindowFromHandle(handle) == &dialog && dialog.Element() != nullptr &&
-            !dialog.Element()->dialogEnded)
-            dialog.EndDlg(id_Cancel);
-    });
-}
-
 void ClickDlgItem(TDialog& dialog, std::int16_t id) {
     WindowElement* element = fw::DialogElementOf(&dialog);
     const std::ptrdiff_t index = element != nullptr ? fw::ControlIndex(*element, id) : -1;
@@ -94,8 +76,3 @@ void ClickDlgItem(TDialog& dialog, std::int16_t id) {
 void PrintNextTo(const std::string&) {}
 
 void PrintNextInto(OutputFile&) {}
-
-void SetMessageBoxHook(
-    std::function<void(const std::string& utf8Text, const std::string& utf8Caption)> hook) {
-    fw::SetMessageSink(std::move(hook));
-}

@@ -245,9 +245,7 @@ TPoint QtDialog::OuterSize() const {
 }
 
 TRect QtDialog::OuterRect() const {
-    const QRect r = qt::OuterRect(frame, geometry.margins);
-    return {std::int16_t(r.left()), std::int16_t(r.top()), std::int16_t(r.left() + r.width()),
-            std::int16_t(r.top() + r.height())};
+    return ToTRect(qt::OuterRect(frame, geometry.margins));
 }
 
 void QtDialog::ApplyOuterGeometry(bool move, bool size) {

@@ -128,6 +128,11 @@ private:
 // The dialog widgets of a dialog element.
 QtDialog& DialogWidgets(const WindowElement& element);
 
+// A rectangle between Qt's (left, top, width, height) and ours (left, top,
+// right, bottom); ours holds 16-bit coordinates.
+QRect ToQRect(const TRect& r);
+TRect ToTRect(const QRect& r);
+
 // The state, outer rectangle and geometry rules shared by windows and
 // dialogs, on the widget that is shown (`frame`) and its window frame.
 void ShowFrame(QWidget* frame, std::int16_t showCmd);

@@ -134,6 +134,8 @@ Qt::WindowFlags FlagsFor(const TWindow& window, bool owned) {
     return flags;
 }
 
+} // namespace
+
 QRect ToQRect(const TRect& r) {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
@@ -142,8 +144,6 @@ TRect ToTRect(const QRect& r) {
     return {std::int16_t(r.left()), std::int16_t(r.top()), std::int16_t(r.left() + r.width()),
             std::int16_t(r.top() + r.height())};
 }
-
-} // namespace
 
 // --- Frame rules shared with dialogs ------------------------------------------------
 
