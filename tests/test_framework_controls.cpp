@@ -114,6 +114,27 @@ TEST_F(Controls, APersonsKeysAndArrowClicksBecomeScrollActions) {
     EXPECT_EQ(bar->GetPosition(), 510);
 }
 
+// The focused control shows a focus mark, also when a click gave it the
+// focus; the other control looks as before.
+TEST_F(Controls, TheFocusedControlShowsAFocusMark) {
+    QWidget* widgets[] = {BarWidget(), fw::qt::Widgets(*button->Element()).frame.data()};
+    for (QWidget* widget : widgets) {
+        ASSERT_NE(widget, nullptr);
+        widget->window()->activateWindow();
+        for (QWidget* other : widgets)
+            other->clearFocus();
+        ProcessPendingEvents();
+        const QImage plain = widget->grab().toImage();
+        widget->setFocus(Qt::MouseFocusReason);
+        ProcessPendingEvents();
+        ASSERT_TRUE(widget->hasFocus());
+        EXPECT_NE(widget->grab().toImage(), plain) << widget->metaObject()->className();
+        widget->clearFocus();
+        ProcessPendingEvents();
+        EXPECT_EQ(widget->grab().toImage(), plain) << widget->metaObject()->className();
+    }
+}
+
 TEST_F(Controls, AButtonClickAndEnterNotifyTheParent) {
     auto* widget = dynamic_cast<QPushButton*>(fw::qt::Widgets(*button->Element()).frame.data());
     ASSERT_NE(widget, nullptr);

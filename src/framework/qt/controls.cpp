@@ -3,9 +3,11 @@
 // the control's model in the core decides the new position and notifies the
 // parent.
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -61,6 +63,18 @@ int KeyCode(int key) {
     }
 }
 
+// The focus mark of the classic platform's controls: a dotted rectangle
+// inside the focused control (around the thumb of a scroll bar), shown
+// whenever the control has the keyboard focus, also after a click.
+void DrawFocusMark(QWidget& widget, const QRect& around) {
+    if (!widget.hasFocus() || around.isEmpty())
+        return;
+    QPainter painter(&widget);
+    QPen pen(widget.palette().color(QPalette::WindowText), 1, Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(around.adjusted(0, 0, -1, -1));
+}
+
 // A Qt scroll bar whose every action goes to its TScrollBar, which decides
 // the new position. Releasing the mouse or a key ends the scroll.
 class ScrollBarWidget : public QScrollBar {
@@ -77,6 +91,14 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* ev) override {
+        QScrollBar::paintEvent(ev);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarSlider, this);
+        DrawFocusMark(*this, thumb.adjusted(2, 2, -2, -2));
+    }
     void mouseReleaseEvent(QMouseEvent* ev) override {
         const bool wasScrolling = ev->button() == Qt::LeftButton;
         QScrollBar::mouseReleaseEvent(ev);
@@ -117,6 +139,17 @@ private:
     void Act(std::uint16_t code, std::int16_t thumb) {
         if (auto* bar = dynamic_cast<TScrollBar*>(WindowOfWidget(this)))
             bar->ScrollAction(code, thumb);
+    }
+};
+
+class FocusMarkedButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* ev) override {
+        QPushButton::paintEvent(ev);
+        DrawFocusMark(*this, rect().adjusted(4, 4, -4, -4));
     }
 };
 
@@ -193,7 +226,7 @@ std::unique_ptr<NativeWindow> MakeScrollBar(WindowElement& element, TScrollBar& 
 
 std::unique_ptr<NativeWindow> MakeButton(WindowElement& element, TButton& button) {
     QWidget* parent = Widgets(*button.Parent->Element()).client;
-    auto* widget = new QPushButton(FromAnsi(button.Attr.Title), parent);
+    auto* widget = new FocusMarkedButton(FromAnsi(button.Attr.Title), parent);
     widget->setAutoDefault(false);
     widget->setDefault(button.IsDefault());
     QObject::connect(widget, &QPushButton::clicked, widget, [widget] {
