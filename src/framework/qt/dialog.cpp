@@ -228,35 +228,6 @@ void QtDialog::SetHandle(HWND handle) {
         TagWidget(frame, handle);
 }
 
-void QtDialog::Show(std::int16_t showCmd) {
-    ShowFrame(frame, showCmd);
-}
-
-bool QtDialog::IsVisible() const {
-    return frame && frame->isVisible();
-}
-
-std::uint16_t QtDialog::State() const {
-    return FrameState(frame);
-}
-
-TPoint QtDialog::OuterSize() const {
-    return qt::OuterSize(frame, geometry, element_.owner);
-}
-
-TRect QtDialog::OuterRect() const {
-    return ToTRect(qt::OuterRect(frame, geometry.margins));
-}
-
-void QtDialog::ApplyOuterGeometry(bool move, bool size) {
-    ApplyFrameGeometry(frame, geometry, element_.owner, move, size);
-}
-
-void QtDialog::Raise() {
-    if (frame)
-        frame->raise();
-}
-
 void QtDialog::RunModal() {
     if (auto* dialog = dynamic_cast<QDialog*>(frame.data()))
         dialog->exec();

@@ -52,82 +52,6 @@ struct FrameGeometry {
     bool geometryPending = false;
 };
 
-// The widgets of one element: `frame` is what is shown, moved and sized;
-// `client` shows the framebuffer (null for controls and dialogs).
-class QtWindow : public NativeWindow {
-public:
-    explicit QtWindow(WindowElement& element) : element_(element) {}
-    // Hides the widgets, cuts them off from the window and lets Qt delete
-    // them once control has returned to the event loop.
-    ~QtWindow() override;
-
-    void SetHandle(HWND handle) override;
-    void Show(std::int16_t showCmd) override;
-    bool IsVisible() const override;
-    std::uint16_t State() const override;
-    TRect OuterRect() const override;
-    TPoint OuterSize() const override;
-    void ApplyOuterGeometry(bool move, bool size) override;
-    void Raise() override;
-    TPoint ClientSize() const override;
-    double DeviceScale() const override;
-    void UpdateClient(std::span<const TRect> rects) override;
-
-    WindowElement& Element() const { return element_; }
-
-    QPointer<QWidget> frame;
-    QPointer<ClientView> client;
-    QPointer<QMenuBar> menuBar;
-    FrameGeometry geometry;
-
-private:
-    WindowElement& element_;
-};
-
-// The widgets of an element (its native part is always a QtWindow here).
-QtWindow& Widgets(const WindowElement& element);
-// The widgets of the window with this handle, or null.
-QtWindow* WidgetsOf(HWND window);
-
-// A dialog: its QDialog and one widget per control of the dialog model.
-class QtDialog : public NativeDialog {
-public:
-    explicit QtDialog(WindowElement& element) : element_(element) {}
-    ~QtDialog() override;
-
-    void SetHandle(HWND handle) override;
-    void Show(std::int16_t showCmd) override;
-    bool IsVisible() const override;
-    std::uint16_t State() const override;
-    TRect OuterRect() const override;
-    TPoint OuterSize() const override;
-    void ApplyOuterGeometry(bool move, bool size) override;
-    void Raise() override;
-    TPoint ClientSize() const override { return {0, 0}; }
-    void UpdateClient(std::span<const TRect>) override {}
-
-    void RunModal() override;
-    void EndModal() override;
-    bool CanFocusControl(std::size_t index) const override;
-    std::ptrdiff_t FocusedControl() const override;
-    void FocusControl(std::size_t index, bool byKeyboard) override;
-    void ClickControl(std::size_t index) override;
-    void ShowChecked(std::size_t index, bool checked) override;
-
-    // The index of `widget` among the controls, or -1.
-    std::ptrdiff_t IndexOf(const QWidget* widget) const;
-
-    QPointer<QWidget> frame;                // the QDialog
-    std::vector<QPointer<QWidget>> widgets; // parallel to the element's controls
-    FrameGeometry geometry;
-
-private:
-    WindowElement& element_;
-};
-
-// The dialog widgets of a dialog element.
-QtDialog& DialogWidgets(const WindowElement& element);
-
 // A rectangle between Qt's (left, top, width, height) and ours (left, top,
 // right, bottom); ours holds 16-bit coordinates.
 QRect ToQRect(const TRect& r);
@@ -147,6 +71,88 @@ bool IsMinimisedWithOwner(const QWidget* frame);
 // with its owner, is placed when it comes back.
 void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& window, bool move,
                         bool size);
+
+// The part of a native window shown through one widget of its own
+// (`frame`), the same for windows and dialogs: showing, state, outer
+// geometry and raising, by the frame rules above.
+template <class Native> class FramedNative : public Native {
+public:
+    explicit FramedNative(WindowElement& element) : element_(element) {}
+
+    void Show(std::int16_t showCmd) override { ShowFrame(frame, showCmd); }
+    bool IsVisible() const override { return frame && frame->isVisible(); }
+    std::uint16_t State() const override { return FrameState(frame); }
+    TRect OuterRect() const override { return ToTRect(qt::OuterRect(frame, geometry.margins)); }
+    TPoint OuterSize() const override { return qt::OuterSize(frame, geometry, element_.owner); }
+    void ApplyOuterGeometry(bool move, bool size) override {
+        ApplyFrameGeometry(frame, geometry, element_.owner, move, size);
+    }
+    void Raise() override {
+        if (frame)
+            frame->raise();
+    }
+
+    WindowElement& Element() const { return element_; }
+
+    QPointer<QWidget> frame;
+    FrameGeometry geometry;
+
+protected:
+    WindowElement& element_;
+};
+
+// The widgets of one element: `frame` is what is shown, moved and sized;
+// `client` shows the framebuffer (null for controls and dialogs).
+class QtWindow : public FramedNative<NativeWindow> {
+public:
+    using FramedNative::FramedNative;
+    // Hides the widgets, cuts them off from the window and lets Qt delete
+    // them once control has returned to the event loop.
+    ~QtWindow() override;
+
+    void SetHandle(HWND handle) override;
+    // The frame's geometry, then the menu bar and client inside it.
+    void ApplyOuterGeometry(bool move, bool size) override;
+    TPoint ClientSize() const override;
+    double DeviceScale() const override;
+    void UpdateClient(std::span<const TRect> rects) override;
+
+    QPointer<ClientView> client;
+    QPointer<QMenuBar> menuBar;
+};
+
+// The widgets of an element (its native part is always a QtWindow here).
+QtWindow& Widgets(const WindowElement& element);
+// The widgets of the window with this handle, or null.
+QtWindow* WidgetsOf(HWND window);
+
+// A dialog: its QDialog (`frame`) and one widget per control of the
+// dialog model.
+class QtDialog : public FramedNative<NativeDialog> {
+public:
+    using FramedNative::FramedNative;
+    ~QtDialog() override;
+
+    void SetHandle(HWND handle) override;
+    TPoint ClientSize() const override { return {0, 0}; }
+    void UpdateClient(std::span<const TRect>) override {}
+
+    void RunModal() override;
+    void EndModal() override;
+    bool CanFocusControl(std::size_t index) const override;
+    std::ptrdiff_t FocusedControl() const override;
+    void FocusControl(std::size_t index, bool byKeyboard) override;
+    void ClickControl(std::size_t index) override;
+    void ShowChecked(std::size_t index, bool checked) override;
+
+    // The index of `widget` among the controls, or -1.
+    std::ptrdiff_t IndexOf(const QWidget* widget) const;
+
+    std::vector<QPointer<QWidget>> widgets; // parallel to the element's controls
+};
+
+// The dialog widgets of a dialog element.
+QtDialog& DialogWidgets(const WindowElement& element);
 
 // Places menu bar and client area inside the frame, then follows the client
 // size (framebuffer, invalidation, wm_Size).

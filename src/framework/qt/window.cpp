@@ -267,35 +267,10 @@ void QtWindow::SetHandle(HWND handle) {
             TagWidget(widget, handle);
 }
 
-void QtWindow::Show(std::int16_t showCmd) {
-    ShowFrame(frame, showCmd);
-}
-
-bool QtWindow::IsVisible() const {
-    return frame && frame->isVisible();
-}
-
-std::uint16_t QtWindow::State() const {
-    return FrameState(frame);
-}
-
-TRect QtWindow::OuterRect() const {
-    return ToTRect(qt::OuterRect(frame, geometry.margins));
-}
-
-TPoint QtWindow::OuterSize() const {
-    return qt::OuterSize(frame, geometry, element_.owner);
-}
-
 void QtWindow::ApplyOuterGeometry(bool move, bool size) {
-    ApplyFrameGeometry(frame, geometry, element_.owner, move, size);
+    FramedNative::ApplyOuterGeometry(move, size);
     if (frame)
         LayoutFrame(*this);
-}
-
-void QtWindow::Raise() {
-    if (frame)
-        frame->raise();
 }
 
 TPoint QtWindow::ClientSize() const {
