@@ -229,31 +229,32 @@ TEST_F(Dialogs, TabVisitsTabStopsAndGroupsArrowsStayInTheGroup) {
         }
         // Buttons, then each radio group once at its checked button, around.
         EXPECT_EQ(visited, (std::vector<std::int16_t>{2, 3, 11, 21, 31, 1, 2}));
-        DialogKey(d, DialogKeyCode::BackTab);
-        EXPECT_EQ(DialogFocusItem(d), 1);
-        DialogKey(d, DialogKeyCode::BackTab);
-        EXPECT_EQ(DialogFocusItem(d), 31);
-
-        // Arrows move within the group, choosing the radio button reached.
-        DialogKey(d, DialogKeyCode::BackTab);
-        EXPECT_EQ(DialogFocusItem(d), 21);
-        DialogKey(d, DialogKeyCode::Down);
-        EXPECT_EQ(DialogFocusItem(d), 22);
-        EXPECT_EQ(Checked(d, kRadios), (std::vector<std::int16_t>{11, 22, 31}));
-        DialogKey(d, DialogKeyCode::Down); // wraps around
-        EXPECT_EQ(DialogFocusItem(d), 21);
-        EXPECT_EQ(Checked(d, kRadios), (std::vector<std::int16_t>{11, 21, 31}));
-        DialogKey(d, DialogKeyCode::Up);
-        EXPECT_EQ(DialogFocusItem(d), 22);
-
-        // In a group of three, Up goes back: from "eins" round to "drei".
-        DialogKey(d, DialogKeyCode::BackTab);
-        EXPECT_EQ(DialogFocusItem(d), 11);
-        DialogKey(d, DialogKeyCode::Up);
-        EXPECT_EQ(DialogFocusItem(d), 13);
-        DialogKey(d, DialogKeyCode::Left);
-        EXPECT_EQ(DialogFocusItem(d), 12);
-        EXPECT_EQ(Checked(d, kRadios), (std::vector<std::int16_t>{12, 22, 31}));
+        // Then one key at a time: where the focus goes and, where given,
+        // the radio button each group then has checked.
+        const struct {
+            DialogKeyCode key;
+            std::int16_t focus;
+            std::vector<std::int16_t> checked;
+        } steps[] = {
+            {DialogKeyCode::BackTab, 1, {}},
+            {DialogKeyCode::BackTab, 31, {}},
+            // Arrows move within the group, choosing the radio button reached.
+            {DialogKeyCode::BackTab, 21, {}},
+            {DialogKeyCode::Down, 22, {11, 22, 31}},
+            {DialogKeyCode::Down, 21, {11, 21, 31}}, // wraps around
+            {DialogKeyCode::Up, 22, {}},
+            // In a group of three, Up goes back: from "eins" round to "drei".
+            {DialogKeyCode::BackTab, 11, {}},
+            {DialogKeyCode::Up, 13, {}},
+            {DialogKeyCode::Left, 12, {12, 22, 31}},
+        };
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            DialogKey(d, steps[i].key);
+            EXPECT_EQ(DialogFocusItem(d), steps[i].focus) << "key " << i;
+            if (!steps[i].checked.empty()) {
+                EXPECT_EQ(Checked(d, kRadios), steps[i].checked) << "key " << i;
+            }
+        }
         ClickDlgItem(d, id_Cancel);
     });
 }
