@@ -5,6 +5,14 @@
 
 namespace {
 
+// A tool window owned by `owner`, at (200, 30), 170 x 100 outside, with a
+// system menu, shown with its owner; not created yet.
+ProbeWin* NewToolWindow(ProbeWin* owner, const char* title = "tool") {
+    auto* tool = new ProbeWin(owner, title, 200, 30, 170, 100);
+    tool->Attr.Style |= ws_SysMenu | ws_Visible;
+    return tool;
+}
+
 // --- Size, geometry, paint ------------------------------------------------------------
 
 TEST_F(Framework, SizeMessagesCarryTheClientSizeAndAttrKeepsTheOuterRectangle) {
@@ -278,8 +286,7 @@ TEST_F(Framework, MouseMessagesCarrySignedClientCoordinatesAndFollowTheCapture) 
 // window made visible before its owner is shown waits for the owner.
 TEST_F(Framework, AnOwnedWindowIsShownOnlyAfterItsOwner) {
     auto* owner = new ProbeWin(nullptr, "owner", 0, 0, 400, 300);
-    auto* tool = new ProbeWin(owner, "tool", 200, 30, 170, 100);
-    tool->Attr.Style |= ws_SysMenu | ws_Visible;
+    auto* tool = NewToolWindow(owner);
     ASSERT_TRUE(owner->Create());
     Keep(owner);
     ProcessPendingEvents();
@@ -290,8 +297,7 @@ TEST_F(Framework, AnOwnedWindowIsShownOnlyAfterItsOwner) {
     EXPECT_TRUE(IsWindowVisible(tool->HWindow));
     // Hidden before its owner came up, it stays hidden.
     auto* second = new ProbeWin(nullptr, "owner 2", 0, 0, 400, 300);
-    auto* hidden = new ProbeWin(second, "tool 2", 200, 30, 170, 100);
-    hidden->Attr.Style |= ws_SysMenu | ws_Visible;
+    auto* hidden = NewToolWindow(second, "tool 2");
     ASSERT_TRUE(second->Create());
     Keep(second);
     hidden->Show(sw_Hide);
@@ -305,8 +311,7 @@ TEST_F(Framework, AnOwnedWindowIsShownOnlyAfterItsOwner) {
 // sizes from Attr and hiding and showing.
 TEST_F(Framework, AFixedWindowKeepsItsClassicClientArea) {
     ProbeWin* owner = Make("owner", 0, 0, 400, 300);
-    auto* tool = new ProbeWin(owner, "tool", 200, 30, 170, 100);
-    tool->Attr.Style |= ws_SysMenu | ws_Visible;
+    auto* tool = NewToolWindow(owner);
     ASSERT_TRUE(tool->Create());
     ProcessPendingEvents();
     const auto client = [&] { return fw::qt::Widgets(*tool->Element()).client->size(); };
@@ -348,8 +353,7 @@ TEST_F(Framework, ChildObjectsGoWithTheirParentAndAnEarlyOneLeavesTheList) {
 
 TEST_F(Framework, AnOwnedWindowIsAFixedToolWindowOverItsOwner) {
     ProbeWin* owner = Make("owner", 0, 0, 400, 300);
-    auto* tool = new ProbeWin(owner, "tool", 200, 30, 170, 100);
-    tool->Attr.Style |= ws_SysMenu | ws_Visible;
+    auto* tool = NewToolWindow(owner);
     ASSERT_TRUE(tool->Create());
     ProcessPendingEvents();
     EXPECT_TRUE(IsWindowVisible(tool->HWindow));
