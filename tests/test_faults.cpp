@@ -164,15 +164,30 @@ TEST(Unwritable, TargetsAreRefusedWithTheirCause) {
 }
 
 // A small file system of the test's own, full to the last byte; unmounted
-// again with the object. Needs the superuser.
+// again with the object. Needs the superuser; `unavailable` says why a test
+// has none.
 struct FullFileSystem {
     explicit FullFileSystem(const fs::path& at) : path(at) {
+        if (::geteuid() != 0) {
+            unavailable = "a full file system needs the superuser to mount a small tmpfs";
+            return;
+        }
         fs::create_directories(path);
         mounted = ::mount("lumvex-full", path.c_str(), "tmpfs", 0, "size=256k") == 0;
+        if (!mounted)
+            unavailable = "this machine does not let the test mount a tmpfs";
     }
     ~FullFileSystem() {
         if (mounted)
             ::umount2(path.c_str(), MNT_DETACH);
+    }
+    // Writes the older file `name` with `content`, then fills what is left;
+    // returns the older file's path.
+    fs::path FillAfter(const char* name, const std::string& content) {
+        const fs::path older = path / name;
+        WriteFile(older, content);
+        Fill();
+        return older;
     }
     // Fills what is left with a file of its own.
     void Fill() {
@@ -189,20 +204,17 @@ struct FullFileSystem {
     }
     fs::path path;
     bool mounted = false;
+    std::string unavailable;
 };
 
 // On a full disk every kind of output fails with the cause, the older file
 // of the same name is unchanged and no temporary file is left behind.
 TEST(FullDisk, EveryOutputKindLeavesTheOlderFile) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a full file system needs the superuser to mount a small tmpfs";
     TempDir dir("full-disk");
     FullFileSystem disk(dir.path / "disk");
     if (!disk.mounted)
-        GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
-    const fs::path older = disk.path / "older";
-    WriteFile(older, "the older file, whole");
-    disk.Fill();
+        GTEST_SKIP() << disk.unavailable;
+    const fs::path older = disk.FillAfter("older", "the older file, whole");
     for (const Kind& kind : kKinds) {
         ExpectFailure(Render(kind.args(older.string())), older.string(),
                       "Kein Platz mehr auf dem Datenträger", kind.name);
@@ -518,15 +530,11 @@ class ProgramPrint : public LumvexProgram {};
 // "Drucken..." into a PDF on a full disk: the message box names the cause,
 // the older PDF stays, no temporary file is left, and the plot is as it was.
 TEST_F(ProgramPrint, APrintOntoAFullDiskIsToldAndKeepsTheOlderFile) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a full file system needs the superuser to mount a small tmpfs";
     TempDir dir("full-print");
     FullFileSystem disk(dir.path / "disk");
     if (!disk.mounted)
-        GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
-    const fs::path older = disk.path / "Screendump.pdf";
-    WriteFile(older, "last week's worksheet");
-    disk.Fill();
+        GTEST_SKIP() << disk.unavailable;
+    const fs::path older = disk.FillAfter("Screendump.pdf", "last week's worksheet");
     temp->AScrollBar->ScrollAction(sb_ThumbPosition, 4000);
     temp->AButton->Click();
     ProcessPendingEvents();
