@@ -5,6 +5,7 @@
 // become the window's messages: size, move, state, close, and Enter for the
 // default push button.
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QRegion>
@@ -228,24 +229,36 @@ void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& 
         return;
     }
     geometry.geometryPending = false;
-    if (move) {
-        const QPoint target(attr.X, attr.Y);
-        // Also where Qt's widget already stands there (its default is 0, 0):
-        // only an explicit position sends the window manager a position hint,
-        // and the frame, not the client area, goes to that point.
-        if (!geometry.positionHintSent || OuterRect(frame, geometry.margins).topLeft() != target) {
-            frame->move(target);
-            if (QWindow* handle = frame->windowHandle())
-                handle->setFramePosition(target);
-            geometry.positionHintSent = true;
-        }
-    }
+    // The size first: Qt sizes the native window from the widget, and the
+    // frame position below keeps that size. The size message of the resize
+    // notes the window's present place in Attr: the place asked for is taken
+    // before.
+    const QPoint target(attr.X, attr.Y);
     if (size) {
         const TPoint inner = InnerSizeFor(window, ToFrameMargins(geometry.margins));
         if (IsFixedSize(window))
             frame->setFixedSize(inner.x, inner.y);
         else
             frame->resize(inner.x, inner.y);
+    }
+    if (move) {
+        // Also where Qt's widget already stands there (its default is 0, 0):
+        // only an explicit position sends the window manager a position hint.
+        // The frame, not the client area, goes to that point: the window
+        // manager places it (north-west gravity), also while Qt does not yet
+        // know the frame's size, which a widget's move would need.
+        if (!geometry.positionHintSent || OuterRect(frame, geometry.margins).topLeft() != target) {
+            // On X11 a widget's move would configure the client area from
+            // the frame size Qt knows so far (none, just after mapping).
+            QWindow* handle = frame->windowHandle();
+            if (handle == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+                frame->move(target);
+            if (handle != nullptr) {
+                handle->resize(frame->size());
+                handle->setFramePosition(target);
+            }
+            geometry.positionHintSent = true;
+        }
     }
 }
 
