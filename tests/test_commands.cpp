@@ -6,15 +6,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "app/lumvexde.h"
 #include "framework/dialog.h"
 #include "resources/lumvex_resources.h"
+#include "run_process.h"
 
 using namespace lumvex;
 
@@ -47,13 +46,6 @@ const std::vector<std::int16_t> kRangeButtons = {
     id_Frequenz100,      id_Frequenz400,      id_Strahldichte15,    id_Strahldichte150,
     id_Strahldichte1500, id_Strahldichte15000};
 const std::vector<std::int16_t> kWidthButtons = {id_Dicke1, id_Dicke2, id_Dicke3};
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 } // namespace
 
@@ -264,7 +256,7 @@ TEST_F(Commands, PrintingWritesOnePagePdf) {
     ProcessPendingEvents();
     SetMessageBoxHook(nullptr);
     EXPECT_TRUE(messages.empty());
-    const std::string pdf = ReadFile(path);
+    const std::string pdf = testsupport::ReadFile(path);
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
     std::filesystem::remove(path);

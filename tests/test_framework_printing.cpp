@@ -1,17 +1,11 @@
 // Printing a window: the page fitted with equal factors, PDF output, failures
 // told in German, cancelled dialogs, and a missing print module.
 #include "framework_fixture.h"
+#include "run_process.h"
 
 namespace {
 
 // --- Printing ---------------------------------------------------------------------------------
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Records the page size it is given and draws a frame.
 class FramePrintout : public TPrintout {
@@ -54,7 +48,7 @@ TEST_F(Printing, AWindowPrintsOnOnePdfPageThroughItsOwnPaint) {
     EXPECT_TRUE(printer.Print(win, &printout));
     EXPECT_EQ(win->paints, paints + 1);
     EXPECT_TRUE(messages.empty());
-    const std::string pdf = ReadAll(path);
+    const std::string pdf = testsupport::ReadFile(path);
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
     // The job's title, as the PDF keeps it (UTF-16).

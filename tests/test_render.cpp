@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/render_options.h"
+#include "run_process.h"
 
 using namespace lumvex::render;
 
@@ -167,12 +167,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string Read(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string Read(const std::string& name) { return testsupport::ReadFile(dir / name); }
 
     std::filesystem::path dir;
 };
