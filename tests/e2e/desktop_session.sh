@@ -31,33 +31,12 @@ readonly black=000000        # axes, texts and the locus
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumvex-e2e.XXXXXX")
 prefix=$work/prefix
+tag=e2e
+. "$(dirname "$0")/session_lib.sh"
 xvfb_pid=
 wm_pid=
 app_pid=
-
-step() { echo "e2e: $*"; }
-
-# Stops whatever is still running, then removes the scratch folder.
-cleanup() {
-    local pid
-    for pid in $app_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-        for _ in 1 2 3 4 5 6 7 8 9 10; do
-            running "$pid" || break
-            sleep 0.2
-        done
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-
-# True while process $1 exists and has not yet ended (a zombie has ended).
-running() {
-    [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
-}
+clean_up_on_exit app_pid wm_pid xvfb_pid
 
 # Keeps a screenshot of the whole screen as $1.png in the screenshot folder.
 keep_screenshot() {
@@ -66,39 +45,13 @@ keep_screenshot() {
     timeout 10 import -silent -window root "$shots/$1.png" 2>/dev/null || true
 }
 
-fail() {
-    echo "e2e: FAILED: $*" >&2
+report_failure() {
     if [ -s "$work/lumvex.log" ]; then
         echo "e2e: the program's output:" >&2
         sed 's/^/    /' "$work/lumvex.log" >&2
     fi
     keep_screenshot failure
     [ -n "$shots" ] && echo "e2e: screenshot of the failure in $shots/failure.png" >&2
-    exit 1
-}
-
-# wait_until SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds.
-wait_until() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
-}
-
-program_alive() {
-    running "$app_pid" || fail "lumvex ended unexpectedly"
-}
-
-# find_window CAPTION VAR: stores the id of the mapped window with exactly
-# that caption in VAR.
-find_window() {
-    program_alive
-    local id
-    id=$(timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] || return 1
-    printf -v "$2" '%s' "$id"
 }
 
 # count_colour WINDOW RRGGBB: prints how many pixels of the window on the
@@ -163,32 +116,13 @@ head -c 5 "$work/print.pdf" 2>/dev/null | grep -q '^%PDF-' ||
 # --- A private X server ----------------------------------------------------------
 
 step "starting Xvfb"
-# -noreset: the server must not reset (and refuse connections for a moment)
-# each time the program, its last client, ends before the next phase.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_ready() {
-    running "$xvfb_pid" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    [ "$(wc -l <"$work/display")" -ge 1 ]
-}
-wait_until 20 display_ready || fail "Xvfb did not report a display within 20 s"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
+start_xvfb 1024x768x24
 step "X server on $DISPLAY"
 
-# A fresh machine, root in CI included, may have no runtime folder.
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_runtime_dir
 export QT_QPA_PLATFORM=xcb
 unset SESSION_MANAGER
-# A sanitizer build is checked for its own faults, not for those of the
-# system's X libraries (see the two suppression files).
-here=$(cd "$(dirname "$0")" && pwd)
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$here/asan-x11.supp"
-fi
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-x11.supp"
+use_x11_suppressions
 
 # --- The program ----------------------------------------------------------------
 

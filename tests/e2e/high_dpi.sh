@@ -21,59 +21,18 @@ readonly temp_caption='Temperatur  '
 readonly slot1_colour=4B0000
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumvex-hidpi.XXXXXX")
-# A sanitizer build is checked for its own faults, not for those of the
-# system's X libraries (the same suppressions as the desktop session's).
-here=$(cd "$(dirname "$0")" && pwd)
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$here/asan-x11.supp"
-fi
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-x11.supp"
+tag=hidpi
+. "$(dirname "$0")/session_lib.sh"
+use_x11_suppressions
 xvfb_pid=
 app_pid=
-
-step() { echo "hidpi: $*"; }
-
-running() {
-    [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
-}
-
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || true
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        running "$pid" || break
-        sleep 0.2
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-    stop "$app_pid"
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-
-fail() {
-    echo "hidpi: FAILED: $*" >&2
+clean_up_on_exit app_pid xvfb_pid
+report_failure() {
     running "$xvfb_pid" || echo "hidpi: the X server has ended: $(cat "$work/xvfb.log" 2>/dev/null)" >&2
     if [ -s "$work/lumvex.log" ]; then
         echo "hidpi: the program's output:" >&2
         sed 's/^/    /' "$work/lumvex.log" >&2
     fi
-    exit 1
-}
-
-wait_until() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
 }
 
 for program in "$lumvex" "$render"; do
@@ -81,27 +40,10 @@ for program in "$lumvex" "$render"; do
 done
 
 step "starting Xvfb"
-# -noreset: no reset (refusing connections for a moment) between two sessions.
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_ready() {
-    running "$xvfb_pid" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    [ "$(wc -l <"$work/display")" -ge 1 ]
-}
-wait_until 20 display_ready || fail "Xvfb did not report a display within 20 s"
-export DISPLAY=":$(head -n 1 "$work/display")"
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb 2560x1600x24
+make_runtime_dir
 export QT_QPA_PLATFORM=xcb
 unset SESSION_MANAGER QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-
-find_window() {
-    running "$app_pid" || fail "lumvex ended unexpectedly"
-    local id
-    id=$(timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] || return 1
-    printf -v "$2" '%s' "$id"
-}
 
 geometry() { # WINDOW: sets gx gy gw gh (device pixels)
     local info
@@ -117,7 +59,7 @@ shot() { # WINDOW FILE
 }
 
 has_curve() {
-    running "$app_pid" || fail "lumvex ended unexpectedly"
+    program_alive
     shot "$main_win" "$work/probe.png" &&
         [ "$(convert "$work/probe.png" -depth 8 txt:- | grep -c " #$slot1_colour ")" -gt 50 ]
 }

@@ -12,46 +12,16 @@ set -eu
 
 build=${1:?usage: wayland_session.sh BUILD_DIR}
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumvex-wayland.XXXXXX")
+tag=wayland
+. "$(dirname "$0")/session_lib.sh"
 weston_pid=
 app_pid=
-
-step() { echo "wayland: $*"; }
-running() {
-    [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
-}
-stop() {
-    [ -n "$1" ] || return 0
-    kill "$1" 2>/dev/null || true
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        running "$1" || break
-        sleep 0.2
-    done
-    kill -9 "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
-cleanup() {
-    stop "$app_pid"
-    stop "$weston_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-fail() {
-    echo "wayland: FAILED: $*" >&2
+clean_up_on_exit app_pid weston_pid
+report_failure() {
     [ -s "$work/lumvex.log" ] && grep -v '^\[' "$work/lumvex.log" | head -n 20 | sed 's/^/    /' >&2
-    exit 1
-}
-wait_until() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
 }
 
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_runtime_dir
 unset DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
 socket=lumvex-test-$$
 
