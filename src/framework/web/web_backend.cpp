@@ -423,19 +423,10 @@ private:
     TButton& button_;
 };
 
-// The dialog font's units: our own surface measures the bundled face, so
-// that the dialog's pixels follow from the same metrics everywhere.
+// The dialog font's units at the page's 96 dpi, measured by our own surface
+// as on every backend.
 DialogUnits UnitsOf(const char* face, int pointSize) {
-    Framebuffer fb(1, 1);
-    const HDC dc = CreateDC(&fb, nullptr);
-    const int pixels = (std::max(pointSize, 1) * 96 + 36) / 72;
-    OwnedObject font(CreateFont(std::int16_t(-pixels), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, face));
-    const HGDIOBJ previous = SelectObject(dc, font.get());
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    const std::uint32_t extent = GetTextExtent(dc, kLetters, 52);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    return DialogUnits::FromMetrics(int(extent & 0xFFFF), int(extent >> 16));
+    return DialogUnits::OfFace(face, (std::max(pointSize, 1) * 96 + 36) / 72);
 }
 
 const char* KindName(TControlKind kind) {
