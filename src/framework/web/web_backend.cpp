@@ -294,7 +294,32 @@ void Turn(bool wait) {
 
 // --- Native parts ----------------------------------------------------------------------
 
-class WebWindow : public NativeWindow {
+// What a window and a dialog on the page share: the
+// handle of the page's element, its visibility, outer rectangle and stacking.
+template <class Native> class PageNative : public Native {
+public:
+    bool IsVisible() const override { return handle_ != 0 && lv_is_visible(int(handle_)) != 0; }
+    std::uint16_t State() const override { return sizeNormal; }
+    TRect OuterRect() const override {
+        int r[4] = {};
+        if (handle_ != 0)
+            lv_outer_rect(int(handle_), r);
+        return {std::int16_t(r[0]), std::int16_t(r[1]), std::int16_t(r[2]), std::int16_t(r[3])};
+    }
+    TPoint OuterSize() const override {
+        const TRect r = OuterRect();
+        return {std::int16_t(r.right - r.left), std::int16_t(r.bottom - r.top)};
+    }
+    void Raise() override {
+        if (handle_ != 0)
+            lv_raise(int(handle_));
+    }
+
+protected:
+    HWND handle_ = 0;
+};
+
+class WebWindow : public PageNative<NativeWindow> {
 public:
     explicit WebWindow(WindowElement& element) : element_(element) {}
     ~WebWindow() override {
@@ -325,14 +350,6 @@ public:
         if (showCmd != sw_Hide && element_.kind == WindowElement::Kind::TopLevel)
             ShowPendingOwnedWindows(element_.owner);
     }
-    bool IsVisible() const override { return handle_ != 0 && lv_is_visible(int(handle_)) != 0; }
-    std::uint16_t State() const override { return sizeNormal; }
-    TRect OuterRect() const override {
-        int r[4] = {};
-        if (handle_ != 0)
-            lv_outer_rect(int(handle_), r);
-        return {std::int16_t(r[0]), std::int16_t(r[1]), std::int16_t(r[2]), std::int16_t(r[3])};
-    }
     // A fixed window's outer size is its client area in the classic frame
     // (a 20-pixel caption, 1-pixel borders), whatever the page's caption.
     TPoint OuterSize() const override {
@@ -340,8 +357,7 @@ public:
             const TPoint client = ClientSize();
             return {std::int16_t(client.x + 2), std::int16_t(client.y + 21)};
         }
-        const TRect r = OuterRect();
-        return {std::int16_t(r.right - r.left), std::int16_t(r.bottom - r.top)};
+        return PageNative::OuterSize();
     }
     void ApplyOuterGeometry(bool move, bool size) override {
         if (handle_ == 0)
@@ -349,10 +365,6 @@ public:
         const TWindowAttr& a = element_.owner.Attr;
         lv_place(int(handle_), move, size, a.X, a.Y, a.W, a.H);
         SyncClientSize(element_);
-    }
-    void Raise() override {
-        if (handle_ != 0)
-            lv_raise(int(handle_));
     }
     TPoint ClientSize() const override {
         int s[2] = {};
@@ -386,7 +398,6 @@ protected:
     }
 
     WindowElement& element_;
-    HWND handle_ = 0;
 };
 
 class WebScrollBar final : public WebWindow {
@@ -423,10 +434,9 @@ private:
     TButton& button_;
 };
 
-// The dialog font's units at the page's 96 dpi, measured by our own surface
-// as on every backend.
-DialogUnits UnitsOf(const char* face, int pointSize) {
-    return DialogUnits::OfFace(face, (std::max(pointSize, 1) * 96 + 36) / 72);
+// The pixels of a font's point size at the page's 96 dpi, rounded.
+int PagePixels(int pointSize) {
+    return (std::max(pointSize, 1) * 96 + 36) / 72;
 }
 
 const char* KindName(TControlKind kind) {
@@ -443,7 +453,7 @@ const char* KindName(TControlKind kind) {
     return "push";
 }
 
-class WebDialog final : public NativeDialog {
+class WebDialog final : public PageNative<NativeDialog> {
 public:
     WebDialog(WindowElement& element, const TDialogTemplate& tmpl)
         : element_(element), template_(tmpl) {}
@@ -463,23 +473,7 @@ public:
         if (handle_ != 0)
             lv_show(int(handle_), showCmd);
     }
-    bool IsVisible() const override { return handle_ != 0 && lv_is_visible(int(handle_)) != 0; }
-    std::uint16_t State() const override { return sizeNormal; }
-    TRect OuterRect() const override {
-        int r[4] = {};
-        if (handle_ != 0)
-            lv_outer_rect(int(handle_), r);
-        return {std::int16_t(r[0]), std::int16_t(r[1]), std::int16_t(r[2]), std::int16_t(r[3])};
-    }
-    TPoint OuterSize() const override {
-        const TRect r = OuterRect();
-        return {std::int16_t(r.right - r.left), std::int16_t(r.bottom - r.top)};
-    }
     void ApplyOuterGeometry(bool, bool) override {}
-    void Raise() override {
-        if (handle_ != 0)
-            lv_raise(int(handle_));
-    }
     TPoint ClientSize() const override { return {0, 0}; }
     void UpdateClient(std::span<const TRect>) override {}
 
@@ -521,7 +515,8 @@ public:
 
 private:
     void Make(HWND handle) {
-        const DialogUnits units = UnitsOf(template_.fontFace, template_.pointSize);
+        const DialogUnits units =
+            DialogUnits::OfFace(template_.fontFace, PagePixels(template_.pointSize));
         std::string controls = "[";
         for (std::size_t i = 0; i < element_.controls.size(); ++i) {
             const TDialogItemTemplate& item = *element_.controls[i].item;
@@ -541,12 +536,11 @@ private:
         const int parent = owner.Parent != nullptr ? int(owner.Parent->HWindow) : 0;
         lv_make_dialog(int(handle), parent, Utf8(owner.Attr.Title).c_str(),
                        ("{\"controls\":" + controls + "}").c_str(),
-                       (std::max<int>(template_.pointSize, 1) * 96 + 36) / 72);
+                       PagePixels(template_.pointSize));
     }
 
     WindowElement& element_;
     const TDialogTemplate& template_;
-    HWND handle_ = 0;
     bool ended_ = false;
 };
 
