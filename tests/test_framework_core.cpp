@@ -112,6 +112,23 @@ TEST(DialogUnits, FourUnitsAreOneCharacterWidthEightOneHeightRoundedHalfToEven) 
 
 // A fixed-size window keeps its classic client area whatever the real frame;
 // a resizable one's outer size includes the real frame.
+// A task posted while the queue runs still runs in that run, after the
+// tasks before it; the headless driver's loop stops on a run with nothing.
+TEST(TaskQueue, RunsInPostedOrderIncludingTasksPostedMeanwhile) {
+    fw::TaskQueue queue;
+    EXPECT_FALSE(queue.RunAll());
+    std::vector<int> order;
+    queue.Post([&] {
+        order.push_back(1);
+        queue.Post([&] { order.push_back(3); });
+    });
+    queue.Post([&] { order.push_back(2); });
+    EXPECT_TRUE(queue.RunAll());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(queue.Empty());
+    EXPECT_FALSE(queue.RunAll());
+}
+
 TEST(WindowGeometry, OuterSizeAndSizeInsideTheFrameByFrameKind) {
     const fw::FrameMargins real{4, 38, 4, 4};
     struct Case {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "framework/element.h"
 #include "framework/extension.h"
@@ -67,6 +68,21 @@ void ShowMessage(HWND parent, const std::string& utf8Text, const std::string& ut
         return;
     }
     CurrentBackend().MessageBox(parent, utf8Text, utf8Caption, warning);
+}
+
+void TaskQueue::Post(std::function<void()> task) {
+    tasks_.push_back(std::move(task));
+}
+
+bool TaskQueue::RunAll() {
+    bool ran = false;
+    while (!tasks_.empty()) {
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task();
+        ran = true;
+    }
+    return ran;
 }
 
 } // namespace fw

@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -168,5 +169,18 @@ public:
 void SetBackend(Backend& backend);
 // The chosen backend; one must have been chosen.
 Backend& CurrentBackend();
+
+// The posted tasks of a backend that keeps them itself, without a toolkit's
+// queue: they run in the order posted, those posted while they run included.
+class TaskQueue {
+public:
+    void Post(std::function<void()> task);
+    // Runs tasks until none is left; false if there was none.
+    bool RunAll();
+    bool Empty() const { return tasks_.empty(); }
+
+private:
+    std::deque<std::function<void()>> tasks_;
+};
 
 } // namespace fw

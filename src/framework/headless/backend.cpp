@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <utility>
 
@@ -28,7 +27,7 @@ constexpr int kFixedFrameWidth = 2;
 constexpr int kFixedFrameHeight = 21;
 constexpr int kMenuBarHeight = 20;
 
-std::deque<std::function<void()>> gTasks;
+TaskQueue gTasks;
 bool gQuit = false;
 int gExitCode = 0;
 
@@ -57,7 +56,7 @@ public:
         // Owned windows follow once their owner is shown.
         if (visible_ && !wasVisible && element_.kind == WindowElement::Kind::TopLevel) {
             const HWND handle = handle_;
-            gTasks.emplace_back([handle] {
+            gTasks.Post([handle] {
                 if (TWindow* owner = WindowFromHandle(handle))
                     ShowPendingOwnedWindows(*owner);
             });
@@ -238,7 +237,7 @@ public:
         gQuit = true;
         gExitCode = code;
     }
-    void Post(std::function<void()> task) override { gTasks.push_back(std::move(task)); }
+    void Post(std::function<void()> task) override { gTasks.Post(std::move(task)); }
     void DeletePending() override {}
     TWindow* FocusedWindow() override { return nullptr; }
 
@@ -259,14 +258,7 @@ fw::Backend& HeadlessBackend() {
 }
 
 bool RunPostedTasks() {
-    bool ran = false;
-    while (!gTasks.empty()) {
-        std::function<void()> task = std::move(gTasks.front());
-        gTasks.pop_front();
-        task();
-        ran = true;
-    }
-    return ran;
+    return gTasks.RunAll();
 }
 
 void SetDeviceScale(double scale) {

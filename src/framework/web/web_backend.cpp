@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -162,7 +161,7 @@ std::string MenuJson(std::span<const TMenuItemTemplate> items) {
 // The page's state on the program's side: the queue of events and tasks,
 // the windows whose pixels must go to the screen, whether the loop ends.
 struct Loop {
-    std::deque<std::function<void()>> tasks;
+    TaskQueue tasks;
     std::map<HWND, std::vector<TRect>> dirty;
     bool quit = false;
     int exitCode = 0;
@@ -277,13 +276,9 @@ void FlushScreens() {
 // the page (waiting for it only when `wait` is set).
 void Turn(bool wait) {
     Loop& loop = TheLoop();
-    while (!loop.tasks.empty()) {
-        std::function<void()> task = std::move(loop.tasks.front());
-        loop.tasks.pop_front();
-        task();
-    }
+    loop.tasks.RunAll();
     FlushScreens();
-    if (!loop.tasks.empty())
+    if (!loop.tasks.Empty())
         return;
     if (!wait && lv_has_event() == 0)
         return;
@@ -608,7 +603,7 @@ public:
         TheLoop().quit = true;
         TheLoop().exitCode = code;
     }
-    void Post(std::function<void()> task) override { TheLoop().tasks.push_back(std::move(task)); }
+    void Post(std::function<void()> task) override { TheLoop().tasks.Post(std::move(task)); }
     void DeletePending() override {}
     TWindow* FocusedWindow() override { return WindowFromHandle(HWND(lv_focused_window())); }
 
@@ -652,7 +647,7 @@ void ProcessPendingEvents() {
     Loop& loop = TheLoop();
     do {
         Turn(false);
-    } while (!loop.quit && (!loop.tasks.empty() || lv_has_event() != 0));
+    } while (!loop.quit && (!loop.tasks.Empty() || lv_has_event() != 0));
     FlushScreens();
 }
 
