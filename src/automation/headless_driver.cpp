@@ -17,20 +17,11 @@ bool gButtonHeld = false;
 
 void SendMouse(HWND window, std::uint16_t message, std::int16_t x, std::int16_t y) {
     WindowElement* element = fw::ElementOf(window);
-    if (const HWND capture = fw::CaptureWindow(); capture != 0)
-        if (WindowElement* captured = fw::ElementOf(capture))
-            element = captured;
-    if (element == nullptr || !element->HasClient())
+    if (element == nullptr)
         return;
-    if ((element = fw::BeforeInput(*element)) == nullptr)
-        return;
-    TMessage msg;
-    msg.Receiver = element->owner.HWindow;
-    msg.Message = message;
-    msg.WParam = gButtonHeld ? mk_LButton : 0;
-    msg.LParamLo = std::uint16_t(x);
-    msg.LParamHi = std::uint16_t(y);
-    element->owner.Dispatch(wm_First + message, msg);
+    WindowElement& receiver = fw::MouseReceiver(*element);
+    if (receiver.HasClient())
+        fw::DeliverMouse(receiver, message, gButtonHeld ? mk_LButton : 0, x, y);
 }
 
 } // namespace

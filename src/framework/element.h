@@ -182,6 +182,15 @@ bool PressDefaultButton(TWindow& window);
 
 // The capture window (0 if none).
 HWND CaptureWindow();
+// The element that takes a mouse message over `element`: the capture
+// window's while one with a client area is set, else `element`. A backend
+// gives the point in the client coordinates of the element returned.
+WindowElement& MouseReceiver(WindowElement& element);
+// Sends mouse `message` with key state `keys` at client point (x, y) of
+// `receiver` through its window's binding, after a paint still waiting for
+// demand (BeforeInput); nothing if the window is gone after that paint.
+void DeliverMouse(WindowElement& receiver, std::uint16_t message, std::uint16_t keys,
+                  std::int16_t x, std::int16_t y);
 
 // What the person is told when a step ran out of memory.
 inline constexpr const char* kOutOfMemoryText =

@@ -80,6 +80,28 @@ WindowElement* BeforeInput(WindowElement& element) {
     return ElementOf(handle);
 }
 
+WindowElement& MouseReceiver(WindowElement& element) {
+    if (const HWND capture = CaptureWindow(); capture != 0)
+        if (WindowElement* captured = ElementOf(capture);
+            captured != nullptr && captured->HasClient())
+            return *captured;
+    return element;
+}
+
+void DeliverMouse(WindowElement& receiver, std::uint16_t message, std::uint16_t keys,
+                  std::int16_t x, std::int16_t y) {
+    WindowElement* target = BeforeInput(receiver);
+    if (target == nullptr)
+        return;
+    TMessage msg;
+    msg.Receiver = target->owner.HWindow;
+    msg.Message = message;
+    msg.WParam = keys;
+    msg.LParamLo = std::uint16_t(x);
+    msg.LParamHi = std::uint16_t(y);
+    target->owner.Dispatch(wm_First + message, msg);
+}
+
 bool PaintForScreen(HWND window) {
     WindowElement* element = ElementOf(window);
     if (element == nullptr || element->paintsOnDemand)

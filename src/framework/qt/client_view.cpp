@@ -39,24 +39,12 @@ std::uint16_t KeyState(const QMouseEvent& ev) {
 }
 
 void DispatchMouse(WindowElement& element, std::uint16_t message, const QMouseEvent& ev) {
-    WindowElement* target = &element;
+    WindowElement& receiver = MouseReceiver(element);
     QPointF position = ev.position();
-    if (const HWND capture = CaptureWindow(); capture != 0) {
-        WindowElement* captured = ElementOf(capture);
-        if (captured != nullptr && captured->HasClient() && captured != &element) {
-            target = captured;
-            position = Widgets(*captured).client->mapFromGlobal(ev.globalPosition());
-        }
-    }
-    if ((target = BeforeInput(*target)) == nullptr)
-        return;
-    TMessage msg;
-    msg.Receiver = target->owner.HWindow;
-    msg.Message = message;
-    msg.WParam = KeyState(ev);
-    msg.LParamLo = MouseCoordinate(position.x());
-    msg.LParamHi = MouseCoordinate(position.y());
-    target->owner.Dispatch(wm_First + message, msg);
+    if (&receiver != &element)
+        position = Widgets(receiver).client->mapFromGlobal(ev.globalPosition());
+    DeliverMouse(receiver, message, KeyState(ev), std::int16_t(MouseCoordinate(position.x())),
+                 std::int16_t(MouseCoordinate(position.y())));
 }
 
 } // namespace

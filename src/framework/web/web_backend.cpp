@@ -187,17 +187,10 @@ void Dispatch(TWindow& window, std::uint16_t message, std::uint16_t wParam = 0,
 // A mouse message to the window, or to the capture window while one is set
 // (positions then in its client coordinates, which the page gives for every
 // canvas alike as the same page point minus the canvas origin).
-void DeliverMouse(WindowElement& element, int message, int x, int y, int keys) {
-    WindowElement* target = &element;
-    if (const HWND capture = CaptureWindow(); capture != 0)
-        if (WindowElement* captured = ElementOf(capture); captured != nullptr)
-            target = captured;
-    target = BeforeInput(*target);
-    if (target == nullptr)
-        return;
-    Dispatch(target->owner, std::uint16_t(message), std::uint16_t(keys),
-             std::uint16_t(std::int16_t(std::clamp(x, -32768, 32767))),
-             std::uint16_t(std::int16_t(std::clamp(y, -32768, 32767))));
+void SendPageMouse(WindowElement& element, int message, int x, int y, int keys) {
+    DeliverMouse(MouseReceiver(element), std::uint16_t(message), std::uint16_t(keys),
+                 std::int16_t(std::clamp(x, -32768, 32767)),
+                 std::int16_t(std::clamp(y, -32768, 32767)));
 }
 
 void HandleEvent(const Event& e) {
@@ -210,7 +203,7 @@ void HandleEvent(const Event& e) {
         return;
     switch (e.kind) {
     case kMouse:
-        DeliverMouse(*element, e.a & 0xFFFF, e.b, e.c, (e.a >> 16) & 0xFFFF);
+        SendPageMouse(*element, e.a & 0xFFFF, e.b, e.c, (e.a >> 16) & 0xFFFF);
         break;
     case kResized:
         SyncClientSize(*element);
