@@ -3,7 +3,7 @@
 // reached the screen (closed as the person would close it).
 #include "app/lumvexapp.h"
 #include "automation/automation.h"
-#include "framework/qt/qt_backend.h"
+#include "framework/qt/backend.h"
 #include "resources/lumvex_resources.h"
 
 int main(int argc, char** argv) {

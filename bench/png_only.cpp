@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/png_encoder.h"
+#include "tools/render/png_encoder.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/lumvexapp.h"
-#include "app/lumvexde.h"
 #include "app/lumvexwin.h"
 #include "automation/automation.h"
 #include "framework/controls.h"
-#include "framework/qt/qt_backend.h"
+#include "framework/qt/backend.h"
+#include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
 #include "resources/lumvex_resources.h"

@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "app/lumvexde.h"
 #include "framework/dialog.h"
+#include "ids/lumvexde.h"
 #include "resources/lumvex_resources.h"
 #include "run_process.h"
 

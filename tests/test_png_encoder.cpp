@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/png_encoder.h"
 #include "surface/framebuffer.h"
+#include "tools/render/png_encoder.h"
 
 using lumvex::render::EncodePng;
 

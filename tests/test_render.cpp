@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/render_options.h"
 #include "run_process.h"
+#include "tools/render/render_options.h"
 
 using namespace lumvex::render;
 

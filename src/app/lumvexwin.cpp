@@ -7,8 +7,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "app/lumvexde.h"
 #include "framework/resource.h"
+#include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
 

@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-#include "app/lumvexde.h"
+#include "ids/lumvexde.h"
 #include "model/model.h"
 
 namespace lumvex {

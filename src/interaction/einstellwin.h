@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "app/lumvexde.h"
 #include "framework/controls.h"
 #include "framework/window.h"
+#include "ids/lumvexde.h"
 #include "surface/gdi_raii.h"
 
 namespace lumvex {

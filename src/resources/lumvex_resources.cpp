@@ -1,6 +1,6 @@
 #include "resources/lumvex_resources.h"
 
-#include "app/lumvexde.h"
+#include "ids/lumvexde.h"
 
 namespace lumvex {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/headless/headless_backend.h"
+#include "framework/headless/backend.h"
 
 #include <cassert>
 

@@ -16,7 +16,7 @@
 #include "framework/dialog.h"
 #include "framework/element.h"
 #include "framework/printer.h"
-#include "framework/qt/qt_backend.h"
+#include "framework/qt/backend.h"
 
 class QAction;
 class QFont;

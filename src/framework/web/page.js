@@ -2,7 +2,7 @@
 // in-page windows, controls and dialogs the program asks for (by window
 // handle), copies framebuffer pixels to the canvases, and turns a person's
 // input into events of five numbers [kind, window, a, b, c] that the
-// program's event loop waits for (web_backend.cpp names the kinds).
+// program's event loop waits for (backend.cpp names the kinds).
 "use strict";
 
 const LumvexPage = (() => {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/render_options.h"
+#include "tools/render/render_options.h"
 
 class OutputFile;
 

@@ -1,8 +1,8 @@
 // The program's main block: one application object, its message loop, its end.
 #include "app/lumvexapp.h"
 #include "framework/output_file.h"
+#include "framework/qt/backend.h"
 #include "framework/qt/desktop_identity.h"
-#include "framework/qt/qt_backend.h"
 #include "resources/lumvex_resources.h"
 
 namespace lumvex {

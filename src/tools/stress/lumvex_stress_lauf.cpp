@@ -1,5 +1,5 @@
 // lumvex-stress, the runner: fork, shared report page, exit status.
-#include "app/lumvex_stress_lauf.h"
+#include "tools/stress/lumvex_stress_lauf.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/lumvex_stress_programm.h"
+#include "tools/stress/lumvex_stress_programm.h"
 
 namespace lumvex::stress {
 

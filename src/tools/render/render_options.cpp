@@ -1,10 +1,10 @@
-#include "app/render_options.h"
+#include "tools/render/render_options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "app/lumvexde.h"
+#include "ids/lumvexde.h"
 
 namespace lumvex::render {
 

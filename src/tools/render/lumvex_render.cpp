@@ -25,15 +25,15 @@
 
 #include "app/lumvexapp.h"
 #include "app/lumvexwin.h"
-#include "app/render_actions.h"
-#include "app/render_options.h"
-#include "app/render_output.h"
 #include "automation/automation.h"
 #include "framework/output_file.h"
+#include "tools/render/render_actions.h"
+#include "tools/render/render_options.h"
+#include "tools/render/render_output.h"
 #if defined(LUMVEX_RENDER_QT)
-#include "framework/qt/qt_backend.h"
+#include "framework/qt/backend.h"
 #else
-#include "framework/headless/headless_backend.h"
+#include "framework/headless/backend.h"
 #endif
 #include "resources/lumvex_resources.h"
 #include "surface/framebuffer.h"

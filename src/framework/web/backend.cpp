@@ -6,7 +6,7 @@
 // numbers; the event loop below waits for them (ASYNCIFY) and hands each to
 // the core, as the desktop backend hands it Qt's events. Before waiting,
 // every pending paint runs and its pixels go to the canvases.
-#include "framework/web/web_backend.h"
+#include "framework/web/backend.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <vector>
 
-#include "app/lumvex_stress_aktionen.h"
-#include "app/lumvex_stress_lauf.h"
+#include "tools/stress/lumvex_stress_aktionen.h"
+#include "tools/stress/lumvex_stress_lauf.h"
 
 namespace lumvex::stress {
 

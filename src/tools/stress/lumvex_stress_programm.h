@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/lumvex_stress_aktionen.h"
+#include "tools/stress/lumvex_stress_aktionen.h"
 
 namespace lumvex::stress {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/lumvex_stress_aktionen.h"
+#include "tools/stress/lumvex_stress_aktionen.h"
 
 namespace lumvex::stress {
 

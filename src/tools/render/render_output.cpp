@@ -1,4 +1,4 @@
-#include "app/render_output.h"
+#include "tools/render/render_output.h"
 #include "base/real.h"
 
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/png_encoder.h"
 #include "framework/window.h"
 #include "model/model.h"
 #include "surface/framebuffer.h"
+#include "tools/render/png_encoder.h"
 
 namespace lumvex::render {
 

@@ -1,9 +1,9 @@
 // lumvex-stress, the actions: the random choice of one action and its text.
-#include "app/lumvex_stress_aktionen.h"
+#include "tools/stress/lumvex_stress_aktionen.h"
 
 #include <iterator>
 
-#include "app/lumvexde.h"
+#include "ids/lumvexde.h"
 
 namespace lumvex::stress {
 

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "app/lumvex_stress_aktionen.h"
-#include "app/lumvex_stress_lauf.h"
-#include "app/lumvex_stress_verkuerzen.h"
+#include "tools/stress/lumvex_stress_aktionen.h"
+#include "tools/stress/lumvex_stress_lauf.h"
+#include "tools/stress/lumvex_stress_verkuerzen.h"
 
 namespace {
 

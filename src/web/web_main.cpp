@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "app/lumvexapp.h"
-#include "app/lumvexde.h"
 #include "app/lumvexwin.h"
-#include "app/render_options.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/element.h"
 #include "framework/extension.h"
-#include "framework/web/web_backend.h"
+#include "framework/web/backend.h"
+#include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
 #include "resources/lumvex_resources.h"
+#include "tools/render/render_options.h"
 
 namespace lumvex {
 

@@ -1,4 +1,4 @@
-#include "app/png_encoder.h"
+#include "tools/render/png_encoder.h"
 
 #include <png.h>
 #include <zlib.h>

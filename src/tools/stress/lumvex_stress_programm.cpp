@@ -3,7 +3,7 @@
 // curve store consistent, samples finite, exactly five pens and no leaked
 // drawing objects, the picture what a fresh paint draws, failures told and
 // dialogs opened), then the child's loop over a whole sequence.
-#include "app/lumvex_stress_programm.h"
+#include "tools/stress/lumvex_stress_programm.h"
 
 #include <algorithm>
 #include <array>
@@ -21,12 +21,12 @@
 #include <unistd.h>
 
 #include "app/lumvexapp.h"
-#include "app/lumvexde.h"
 #include "app/lumvexwin.h"
 #include "automation/automation.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
-#include "framework/qt/qt_backend.h"
+#include "framework/qt/backend.h"
+#include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
 #include "resources/lumvex_resources.h"

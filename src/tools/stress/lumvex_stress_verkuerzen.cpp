@@ -1,5 +1,5 @@
 // lumvex-stress, the shortening of a failing sequence.
-#include "app/lumvex_stress_verkuerzen.h"
+#include "tools/stress/lumvex_stress_verkuerzen.h"
 
 #include <algorithm>
 #include <cstdio>

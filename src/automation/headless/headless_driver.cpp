@@ -8,7 +8,7 @@
 #include "framework/dialog.h"
 #include "framework/element.h"
 #include "framework/extension.h"
-#include "framework/headless/headless_backend.h"
+#include "framework/headless/backend.h"
 
 namespace {
 

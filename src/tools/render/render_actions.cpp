@@ -1,10 +1,10 @@
-#include "app/render_actions.h"
+#include "tools/render/render_actions.h"
 
-#include "app/lumvexde.h"
 #include "app/lumvexwin.h"
 #include "automation/automation.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
+#include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
 
 namespace lumvex::render {
