@@ -1,22 +1,39 @@
 # The two commands of the README: `make run` and `make test`.
-# Each installs what is missing, builds, then starts the program or runs every test.
-PRESET ?= default
-BUILD  := build/$(PRESET)
+# `make run` installs what building and running need, builds only the
+# programs and starts Lumvex; `make test` installs everything, builds the
+# programs, tests and benchmarks, and runs every test.
+PRESET   ?= default
+BUILD    := build/$(PRESET)
+JOBS     ?= $(shell nproc)
+PROGRAMS := lumvex lumvex-render lumvex-render-qt
 
-.PHONY: run test build deps bench clean web web-run
+.PHONY: run test build programs deps deps-run bench clean web web-run
+
+deps-run:
+	@./scripts/install-deps run
 
 deps:
-	@./scripts/install-deps
+	@./scripts/install-deps test
+
+# The programs alone: a fresh build folder is configured without the tests
+# (no GoogleTest needed); one that has them keeps them. The compiler's
+# progress goes to a log, its warnings and errors to the terminal.
+programs: deps-run
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake --preset $(PRESET) >/dev/null; \
+	 else cmake --preset $(PRESET) -DLUMVEX_TESTS=OFF >/dev/null; fi
+	@echo "Lumvex wird gebaut (beim ersten Mal einige Minuten) ..."
+	@cmake --build --preset $(PRESET) --target $(PROGRAMS) -j $(JOBS) -- --no-print-directory \
+	    >$(BUILD)/build.log || { echo "Bauen fehlgeschlagen; Protokoll: $(BUILD)/build.log" >&2; exit 1; }
 
 build: deps
-	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build --preset $(PRESET) -j $$(nproc)
+	@cmake --preset $(PRESET) -DLUMVEX_TESTS=ON >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
+run: programs
 	@./scripts/run-lumvex $(BUILD)
 
 test: build
-	@ctest --preset $(PRESET) -j $$(nproc)
+	@ctest --preset $(PRESET) -j $(JOBS)
 
 # The browser version in build/web (scripts/build-web), and serving it on
 # this computer only.
