@@ -1,6 +1,7 @@
 # Checks the layers of src/ against the table in the README's developer part
 # (between the markers <!-- layers --> and <!-- /layers -->), the one place
 # the rule is written:
+#  - every row of ours is a folder of src/ (its files cell ends in "/");
 #  - every layer a row names in "may use" exists, and the rows have no cycle;
 #  - every source file of src/ belongs to a row (the longest matching path);
 #  - every #include "..." of src/ names a file of src/ in the including
@@ -90,6 +91,11 @@ foreach(row IN LISTS rows)
   list(APPEND layers ${layer})
   items("${files}" files)
   foreach(prefix IN LISTS files)
+    # A layer of ours is a folder, so that a path shows its layer; only the
+    # toolkit's row names its headers by their beginning.
+    if(NOT prefix MATCHES "^<" AND NOT prefix MATCHES "/$")
+      fault("layer table: ${layer} names `${prefix}`, which is no folder (a layer is a folder of src/)")
+    endif()
     list(APPEND prefixes "${prefix}=${layer}")
   endforeach()
   items("${targets}" targets)
