@@ -3,6 +3,7 @@
 // curves, and what is left after the program closes.
 #include "app_fixture.h"
 #include "base/real.h"
+#include "plot/beschreibung.h"
 
 #include <cstring>
 
@@ -402,4 +403,26 @@ TEST_F(BandedPaint, LogHoldsTheLastPaintAndTheCrossHairOnce) {
     // The paint, then the press's mark and the move's two: once each.
     EXPECT_EQ(LinesStartingWith(banded.text(), "SetROP2 10").size(), 3u);
     SetWindowRecorder(win->HWindow, nullptr);
+}
+
+// What a screen reader says of the plot follows what the plot shows.
+TEST_F(LumvexProgram, PlotDescriptionSaysModeRangesCurvesLocusAndBand) {
+    EXPECT_EQ(plot::Diagrammbeschreibung(win->sichtbar),
+              "Spektrale Strahldichte \xFC"
+              "ber der Wellenl\xE4nge. Waagrechte Achse: Wellenl\xE4nge in 1000 nm von -0,5 "
+              "bis 6. Senkrechte Achse: Spektrale Strahldichte in 10 W/(m*m*nm*sr) von -10 bis "
+              "150. Keine Kurve.");
+    Zeichnen(5000);
+    EXPECT_TRUE(plot::Diagrammbeschreibung(false).ends_with("Eine Kurve f\xFCr 5000 K."));
+    for (std::int16_t t : {1230, 3000})
+        Zeichnen(t);
+    ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
+    ChooseMenuCommand(win->HWindow, cm_Maxima);
+    ChooseMenuCommand(win->HWindow, cm_sichtbar);
+    EXPECT_EQ(plot::Diagrammbeschreibung(win->sichtbar),
+              "Spektrale Strahldichte \xFC"
+              "ber der Frequenz. Waagrechte Achse: Frequenz in 10^15 Hz von -0,1 bis 1. "
+              "Senkrechte Achse: Spektrale Strahldichte in 10^-10 W/(m*m*Hz*sr) von -10 bis 150. "
+              "3 Kurven f\xFCr 1230 K, 3000 K und 5000 K. Wiensches Verschiebungsgesetz "
+              "eingeblendet. Sichtbares Spektrum eingeblendet.");
 }
