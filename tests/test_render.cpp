@@ -113,6 +113,90 @@ TEST(RenderOptions, RefusesMalformedInputNamingIt) {
     }
 }
 
+// Every menu= and ranges= id has a readable name; the help lists it with its
+// number and the text of the menu item or radio button it stands for.
+TEST(RenderOptions, ReadableNamesStandForTheirIdsAndAreListedInTheHelp) {
+    struct Case {
+        const char* name;
+        const char* number;
+        std::int16_t id;
+        const char* listed; // the name and number as the help lists them
+        const char* choice; // and what they stand for, after the blanks of the column
+    } const cases[] = {
+        {"menu=neu", "menu=101", 101, "neu (101)", "\"Neu\""},
+        {"menu=temperaturfenster", "menu=201", 201, "temperaturfenster (201)",
+         "\"Fenster f\xC3\xBCr Temperatur\""},
+        {"menu=frequenz", "menu=301", 301, "frequenz (301)",
+         "\"Frequenz oder Wellenl\xC3\xA4nge\""},
+        {"menu=wien", "menu=302", 302, "wien (302)", "\"Wiensches Verschiebungsges.\""},
+        {"menu=spektrum", "menu=304", 304, "spektrum (304)", "\"sichtbares Spektrum\""},
+        {"ranges=w2000", "ranges=106", 106, "w2000 (106)", "0.. 2000 nm"},
+        {"ranges=w6000", "ranges=107", 107, "w6000 (107)", "0.. 6000 nm"},
+        {"ranges=w12000", "ranges=108", 108, "w12000 (108)", "0..12000 nm"},
+        {"ranges=f50", "ranges=111", 111, "f50 (111)", "0.. 50 E14  Hz"},
+        {"ranges=f100", "ranges=112", 112, "f100 (112)", "0..100 E14  Hz"},
+        {"ranges=f400", "ranges=113", 113, "f400 (113)", "0..400 E14  Hz"},
+        {"ranges=y15", "ranges=116", 116, "y15 (116)", "0..   15"},
+        {"ranges=y150", "ranges=117", 117, "y150 (117)", "0..  150"},
+        {"ranges=y1500", "ranges=118", 118, "y1500 (118)", "0.. 1500"},
+        {"ranges=y15000", "ranges=119", 119, "y15000 (119)", "0..15000"},
+    };
+    const std::string help = UsageText();
+    // The text after `listed` and the blanks that follow it, to the line's end.
+    const auto choiceOf = [&help](const std::string& listed) {
+        const std::size_t at = help.find(" " + listed + " ");
+        if (at == std::string::npos)
+            return std::string("(not listed)");
+        const std::size_t from = help.find_first_not_of(' ', at + listed.size() + 1);
+        return help.substr(from, help.find('\n', from) - from);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto byName = Parse({c.name});
+        const auto byNumber = Parse({c.number});
+        ASSERT_TRUE(byName.options) << byName.error;
+        ASSERT_TRUE(byNumber.options) << byNumber.error;
+        const Action& named = byName.options->actions.at(0);
+        const Action& numbered = byNumber.options->actions.at(0);
+        EXPECT_EQ(named.kind, numbered.kind);
+        EXPECT_EQ(named.kind == ActionKind::Menu ? named.a : named.ids.at(0), c.id);
+        EXPECT_EQ(named.a, numbered.a);
+        EXPECT_EQ(named.ids, numbered.ids);
+        EXPECT_EQ(choiceOf(c.listed), c.choice) << help;
+    }
+    const auto mixed = Parse({"ranges-cancel=y150,108,f50"});
+    ASSERT_TRUE(mixed.options) << mixed.error;
+    EXPECT_EQ(mixed.options->actions.at(0).ids, (std::vector<std::int16_t>{117, 108, 111}));
+}
+
+// A refused action says what it would have taken.
+TEST(RenderOptions, RefusedActionsSayWhatIsAllowed) {
+    struct Case {
+        const char* arg;
+        const char* allowed;
+    } const cases[] = {
+        {"temp=12000", "(erlaubt: Temperatur 0 bis 10000 K)"},
+        {"temp=abc", "Temperatur 0 bis 10000 K"},
+        {"menu=203", "neu, temperaturfenster, frequenz, wien, spektrum oder eine der Nummern 101, "
+                     "201, 301, 302, 304"},
+        {"menu=Wien", "wien"},
+        {"ranges=y150,y", "w2000, w6000, w12000, f50, f100, f400, y15, y150, y1500, y15000"},
+        {"ranges-cancel=105", "106, 107, 108, 111, 112, 113, 116, 117, 118, 119"},
+        {"width=4", "Dicke 1 bis 3"},
+        {"press=1", "-32768 bis 32767"},
+        {"release=1", "release ohne Wert"},
+        {"print=", "Dateiname"},
+        {"zeichnen",
+         "temp=, menu=, ranges=, ranges-cancel=, width=, press=, move=, release, print="},
+    };
+    for (const Case& c : cases) {
+        const auto r = Parse({c.arg});
+        EXPECT_FALSE(r.options) << c.arg;
+        EXPECT_NE(r.error.find(c.arg), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.allowed), std::string::npos) << r.error;
+    }
+}
+
 TEST(RenderOptions, ScaleTakesARealAboveZeroWithAtMostTwoDecimals) {
     struct Case {
         const char* text;
@@ -285,6 +369,18 @@ TEST_F(RenderTool, RefusesBadInputWithStatusTwoAndDrawsNothing) {
     EXPECT_EQ(Run("--scale 1.255 --png " + png), 2);
     EXPECT_NE(Read("stderr.txt").find("1.255"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// A run that names no output would draw for nothing: it is refused.
+TEST_F(RenderTool, RefusesARunWithoutAnyOutput) {
+    for (const char* args : {"", "temp=3000 menu=wien", "--size 300x200 --scale 2 temp=3000"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Run(args), 2);
+        const std::string error = Read("stderr.txt");
+        EXPECT_NE(error.find("keine Ausgabe"), std::string::npos) << error;
+        EXPECT_NE(error.find("--png"), std::string::npos) << error;
+    }
+    EXPECT_EQ(Run("--help >/dev/null"), 0);
 }
 
 TEST_F(RenderTool, PrintsToAPdfFile) {

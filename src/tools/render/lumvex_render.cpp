@@ -254,8 +254,11 @@ int main(int argc, char** argv) {
     }
     if (!parsed.options)
         return Refuse(parsed.error);
-    if (const std::string same = lumvex::render::SameTarget(Targets(*parsed.options));
-        !same.empty())
+    const std::vector<std::string> targets = Targets(*parsed.options);
+    if (targets.empty())
+        return Refuse("keine Ausgabe gewählt: ohne --png, --log, --csv oder print= schreibt der "
+                      "Lauf nichts");
+    if (const std::string same = lumvex::render::SameTarget(targets); !same.empty())
         return Refuse(same);
     // A reader that goes away is a failed write, told as such, not a signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "ids/lumvexde.h"
+#include "resources/lumvex_resources.h"
+#include "surface/codepage.h"
 
 namespace lumvex::render {
 
@@ -32,59 +34,122 @@ std::optional<std::pair<int, int>> Pair(std::string_view text, char sep, int lo,
     return std::pair{*a, *b};
 }
 
+constexpr NamedId kMenuNames[] = {
+    {"neu", cm_neu},
+    {"temperaturfenster", cm_TempFenster},
+    {"frequenz", cm_FreqOrWellenl},
+    {"wien", cm_Maxima},
+    {"spektrum", cm_sichtbar},
+};
+
+constexpr NamedId kRangeButtonNames[] = {
+    {"w2000", id_Wellenlaenge2000},   {"w6000", id_Wellenlaenge6000},
+    {"w12000", id_Wellenlaenge12000}, {"f50", id_Frequenz50},
+    {"f100", id_Frequenz100},         {"f400", id_Frequenz400},
+    {"y15", id_Strahldichte15},       {"y150", id_Strahldichte150},
+    {"y1500", id_Strahldichte1500},   {"y15000", id_Strahldichte15000},
+};
+
+// The id that `text` stands for among `names`: a name of the table or the
+// number of one of its ids.
+std::optional<std::int16_t> NamedOrNumbered(std::string_view text, std::span<const NamedId> names) {
+    const auto number = Number(text, 0, 32767);
+    for (const NamedId& named : names)
+        if (text == named.name || (number && *number == named.id))
+            return named.id;
+    return std::nullopt;
+}
+
+// "a, b, c oder eine der Nummern 1, 2, 3": every name of `names`, then
+// every number.
+std::string Choices(std::span<const NamedId> names) {
+    std::string list;
+    for (const NamedId& named : names)
+        list += std::string(list.empty() ? "" : ", ") + named.name;
+    list += " oder eine der Nummern ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i > 0 ? ", " : "") + std::to_string(names[i].id);
+    return list;
+}
+
 // A comma-separated list of radio buttons of the range dialog.
 std::optional<std::vector<std::int16_t>> ButtonList(std::string_view text) {
     std::vector<std::int16_t> ids;
     while (true) {
         const auto pos = text.find(',');
-        auto id = Number(text.substr(0, pos), 0, 999);
-        if (!id || !IstBereichsknopf(std::int16_t(*id)))
+        auto id = NamedOrNumbered(text.substr(0, pos), kRangeButtonNames);
+        if (!id)
             return std::nullopt;
-        ids.push_back(std::int16_t(*id));
+        ids.push_back(*id);
         if (pos == std::string_view::npos)
             return ids;
         text.remove_prefix(pos + 1);
     }
 }
 
-constexpr int kMenuIds[] = {cm_neu, cm_TempFenster, cm_FreqOrWellenl, cm_Maxima, cm_sichtbar};
+// One action of the command line, or what the action allows when `arg` is
+// not one: an action's values ("Temperatur 0 bis 10000 K"), or the actions
+// there are.
+struct ParsedAction {
+    std::optional<Action> action;
+    std::string allowed;
+};
 
-// One action of the command line, or nothing when it is not one.
-std::optional<Action> ParseAction(std::string_view arg) {
+ParsedAction ParseAction(std::string_view arg) {
     const auto eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? "" : arg.substr(eq + 1);
     const bool hasValue = eq != std::string_view::npos;
-    if (name == "release" && !hasValue)
-        return Action{ActionKind::Release};
-    if (!hasValue)
-        return std::nullopt;
+    if (name == "release")
+        return hasValue ? ParsedAction{std::nullopt, "release ohne Wert"}
+                        : ParsedAction{Action{ActionKind::Release}, ""};
     if (name == "temp") {
         if (auto t = Number(value, 0, 10000))
-            return Action{ActionKind::Temp, std::int16_t(*t)};
-    } else if (name == "menu") {
-        auto id = Number(value, 0, 65535);
-        if (id && std::find(std::begin(kMenuIds), std::end(kMenuIds), *id) != std::end(kMenuIds))
-            return Action{ActionKind::Menu, std::int16_t(*id)};
-    } else if (name == "ranges" || name == "ranges-cancel") {
-        if (auto ids = ButtonList(value))
-            return Action{name == "ranges" ? ActionKind::Ranges : ActionKind::RangesCancel, 0, 0,
-                          *ids};
-    } else if (name == "width") {
-        if (auto w = Number(value, 1, 3))
-            return Action{ActionKind::Width, std::int16_t(*w)};
-    } else if (name == "press" || name == "move") {
-        if (auto p = Pair(value, ',', -32768, 32767))
-            return Action{name == "press" ? ActionKind::Press : ActionKind::Move,
-                          std::int16_t(p->first), std::int16_t(p->second)};
-    } else if (name == "print") {
-        if (!value.empty())
-            return Action{ActionKind::Print, 0, 0, {}, std::string(value)};
+            return {Action{ActionKind::Temp, std::int16_t(*t)}, ""};
+        return {std::nullopt, "Temperatur 0 bis 10000 K"};
     }
-    return std::nullopt;
+    if (name == "menu") {
+        if (auto id = NamedOrNumbered(value, kMenuNames))
+            return {Action{ActionKind::Menu, *id}, ""};
+        return {std::nullopt, "Menüpunkt " + Choices(kMenuNames)};
+    }
+    if (name == "ranges" || name == "ranges-cancel") {
+        if (auto ids = ButtonList(value))
+            return {Action{name == "ranges" ? ActionKind::Ranges : ActionKind::RangesCancel, 0, 0,
+                           *ids},
+                    ""};
+        return {std::nullopt,
+                "Knöpfe durch Kommas getrennt, je Knopf " + Choices(kRangeButtonNames)};
+    }
+    if (name == "width") {
+        if (auto w = Number(value, 1, 3))
+            return {Action{ActionKind::Width, std::int16_t(*w)}, ""};
+        return {std::nullopt, "Dicke 1 bis 3"};
+    }
+    if (name == "press" || name == "move") {
+        if (auto p = Pair(value, ',', -32768, 32767))
+            return {Action{name == "press" ? ActionKind::Press : ActionKind::Move,
+                           std::int16_t(p->first), std::int16_t(p->second)},
+                    ""};
+        return {std::nullopt, "X,Y: zwei ganze Zahlen von -32768 bis 32767"};
+    }
+    if (name == "print") {
+        if (!value.empty())
+            return {Action{ActionKind::Print, 0, 0, {}, std::string(value)}, ""};
+        return {std::nullopt, "ein Dateiname nach print="};
+    }
+    return {std::nullopt, ""};
 }
 
 } // namespace
+
+std::span<const NamedId> MenuNames() {
+    return kMenuNames;
+}
+
+std::span<const NamedId> RangeButtonNames() {
+    return kRangeButtonNames;
+}
 
 std::optional<double> ScaleFactor(std::string_view text) {
     const std::size_t point = text.find('.');
@@ -160,10 +225,15 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         }
         if (arg.starts_with("-"))
             return {std::nullopt, "unbekannte Option: " + arg};
-        auto action = ParseAction(arg);
-        if (!action)
-            return {std::nullopt, "unbekannte oder fehlerhafte Aktion: " + arg};
-        options.actions.push_back(*action);
+        auto parsed = ParseAction(arg);
+        if (!parsed.action && parsed.allowed.empty())
+            return {std::nullopt, "unbekannte Aktion: " + arg +
+                                      " (erlaubt: temp=, menu=, ranges=, ranges-cancel=, width=, "
+                                      "press=, move=, release, print=)"};
+        if (!parsed.action)
+            return {std::nullopt,
+                    "fehlerhafte Aktion: " + arg + " (erlaubt: " + parsed.allowed + ")"};
+        options.actions.push_back(*parsed.action);
     }
     const double scale = *ScaleFactor(options.scale);
     const long long w = DevicePixels(options.width, scale);
@@ -177,6 +247,58 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
                                   std::to_string(MaxPixels) + " Bildpunkte)"};
     return {options, ""};
 }
+
+namespace {
+
+// The name of `id` among `names`, or nullptr.
+const char* NameOf(std::int16_t id, std::span<const NamedId> names) {
+    for (const NamedId& named : names)
+        if (named.id == id)
+            return named.name;
+    return nullptr;
+}
+
+// One line of the help's list: indented, the name and number padded to a
+// column, then what it stands for.
+std::string ChoiceLine(const char* name, std::int16_t id, const std::string& choice) {
+    std::string line =
+        "                        " + std::string(name) + " (" + std::to_string(id) + ")";
+    line.resize(std::max<std::size_t>(line.size() + 2, 50), ' ');
+    return line + choice + "\n";
+}
+
+// The menu items of the menu= names, with their texts as the menu shows
+// them (without the mark of the underlined letter).
+std::string MenuLines() {
+    std::string lines;
+    for (const TMenuItemTemplate& menu : LumvexMenu.items)
+        for (const TMenuItemTemplate& item : menu.popup)
+            if (const char* name =
+                    item.text ? NameOf(std::int16_t(item.id), kMenuNames) : nullptr) {
+                std::string text = Cp1252ToUtf8(item.text);
+                std::erase(text, '&');
+                lines += ChoiceLine(name, std::int16_t(item.id), "\"" + text + "\"");
+            }
+    return lines;
+}
+
+// The radio buttons of the ranges= names under their group's title, with
+// their texts as the dialog shows them.
+std::string RangeButtonLines() {
+    std::string lines;
+    for (const TDialogItemTemplate& item : Dial2Dialog.items) {
+        if (item.kind == TControlKind::GroupBox) {
+            lines += "                      \"" + Cp1252ToUtf8(item.text) + "\":\n";
+        } else if (const char* name = NameOf(item.id, kRangeButtonNames)) {
+            std::string text = Cp1252ToUtf8(item.text);
+            text.erase(0, text.find_first_not_of(' '));
+            lines += ChoiceLine(name, item.id, text);
+        }
+    }
+    return lines;
+}
+
+} // namespace
 
 const char* UsageText() {
     static const std::string text = [] {
@@ -204,12 +326,10 @@ Datei gleichen Namens bleibt bei einem Fehler unverändert.
 
 Aktionen:
   temp=K              Temperatur K (0 bis 10000) einstellen und "Zeichnen" drücken
-  menu=ID             Menüpunkt wählen: 101 Neu, 201 Fenster für Temperatur,
-                      301 Frequenz oder Wellenlänge, 302 Wiensches Verschiebungsges.,
-                      304 sichtbares Spektrum
-  ranges=ID,...       "Wertebereiche" öffnen, die Knöpfe anklicken (106-108 Wellenlänge,
-                      111-113 Frequenz, 116-119 Strahldichte), "Ok" drücken
-  ranges-cancel=ID,...  ebenso, aber "Abbruch" drücken
+  menu=PUNKT          Menüpunkt wählen, mit Namen oder Nummer:
+@MENU@  ranges=KNOPF,...    "Wertebereiche" öffnen, die Knöpfe anklicken und "Ok" drücken;
+                      je Knopf sein Name oder seine Nummer:
+@RANGES@  ranges-cancel=KNOPF,...  ebenso, aber "Abbruch" drücken
   width=W             "Linienstärke einstellen": Dicke W (1 bis 3), "Ok"
   press=X,Y           linke Maustaste bei (X, Y) drücken (Fadenkreuz)
   move=X,Y            Maus nach (X, Y) bewegen
@@ -217,19 +337,21 @@ Aktionen:
   print=DATEI         "Drucken..." wählen und in die PDF-Datei DATEI drucken
 
 Beispiel für ein Arbeitsblatt:
-  lumvex-render --png strahlung.png temp=3000 temp=4000 temp=5000 menu=302 menu=304
+  lumvex-render --png strahlung.png temp=3000 temp=4000 temp=5000 menu=wien menu=spektrum
 )";
-        auto put = [&usage](const std::string& mark, long long value) {
+        auto put = [&usage](const std::string& mark, const std::string& value) {
             for (auto at = usage.find(mark); at != std::string::npos; at = usage.find(mark))
-                usage.replace(at, mark.size(), std::to_string(value));
+                usage.replace(at, mark.size(), value);
         };
         long long square = 1;
         while ((square + 1) * (square + 1) <= MaxPixels)
             ++square;
-        put("@SIDE@", MaxSide);
-        put("@PIXELS@", MaxPixels);
-        put("@SQUARE@", square);
-        put("@STRIP@", MaxPixels / MaxSide);
+        put("@SIDE@", std::to_string(MaxSide));
+        put("@PIXELS@", std::to_string(MaxPixels));
+        put("@SQUARE@", std::to_string(square));
+        put("@STRIP@", std::to_string(MaxPixels / MaxSide));
+        put("@MENU@", MenuLines());
+        put("@RANGES@", RangeButtonLines());
         return usage;
     }();
     return text.c_str();

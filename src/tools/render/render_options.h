@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,27 @@ struct Options {
     std::vector<Action> actions;
 };
 
+// A readable name that an action takes in place of a menu command's or a
+// range button's number (menu=wien for menu=302, ranges=y150 for 117).
+struct NamedId {
+    const char* name;
+    std::int16_t id;
+};
+
+// The menu commands a menu= action may choose, in the menu's order.
+std::span<const NamedId> MenuNames();
+
+// The radio buttons of the range dialog a ranges= action may click, in the
+// dialog's order.
+std::span<const NamedId> RangeButtonNames();
+
 // The largest client area the tool renders (a framebuffer of at most 64 MiB).
 constexpr int MaxSide = 8192;
 constexpr long long MaxPixels = 16LL * 1024 * 1024;
 
 struct ParseResult {
     std::optional<Options> options;
-    std::string error; // set when options is empty: names what was refused
+    std::string error; // set when options is empty: names what was refused and what is allowed
     bool help = false;
 };
 
