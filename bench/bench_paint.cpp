@@ -390,31 +390,28 @@ void CrossHairCycle(benchmark::State& state, Size size) {
 
 // --- Range change -----------------------------------------------------------------
 
-// The store as the running program has it: five curves and the shown locus.
-void FillStore() {
-    lumvex::Kurven_loeschen();
+// A store as the running program has it: five curves and the shown locus.
+void FillStore(lumvex::TZustand& zustand) {
+    zustand.Kurven_loeschen();
     for (std::int16_t kelvin : kTemperaturen)
-        lumvex::Kurve_hinzufuegen(kelvin);
-    if (!lumvex::WienKurve)
-        lumvex::WienKurve_erzeugen();
-    lumvex::WienKurve->zeigen = true;
+        zustand.Kurve_hinzufuegen(kelvin);
+    if (!zustand.WienKurve)
+        zustand.WienKurve_erzeugen();
+    zustand.WienKurve->zeigen = true;
 }
 
-// A second main window object that is never created: its Achseneinstellen
-// recomputes every curve and the locus, and its repaint finds no element.
-// Its destruction releases the program-wide store, which is then filled
-// again for the running window.
+// A second main window object on a state of its own that is never created:
+// its Achseneinstellen recomputes every curve and the locus, and its repaint
+// finds no element.
 void RangeChange(benchmark::State& state) {
-    {
-        lumvex::TLumvexWin window(nullptr, "Lumvexsches Strahlungsgesetz");
-        FillStore();
-        for (auto _ : state) {
-            window.Achseneinstellen(lumvex::xl1, lumvex::xl2, lumvex::yl1, lumvex::yl2);
-            benchmark::DoNotOptimize(lumvex::Kurve[5]->Datensatz.data());
-            benchmark::ClobberMemory();
-        }
+    lumvex::TZustand zustand;
+    lumvex::TLumvexWin window(nullptr, "Lumvexsches Strahlungsgesetz", zustand);
+    FillStore(zustand);
+    for (auto _ : state) {
+        window.Achseneinstellen(zustand.xl1, zustand.xl2, zustand.yl1, zustand.yl2);
+        benchmark::DoNotOptimize(zustand.Kurve[5]->Datensatz.data());
+        benchmark::ClobberMemory();
     }
-    FillStore();
 }
 
 // The exponents that one computation of the five curves takes: every
@@ -423,7 +420,8 @@ std::vector<Real> Exponenten() {
     using namespace lumvex;
     std::vector<Real> out;
     const Real grenze = std::log(std::numeric_limits<Real>::max());
-    const Real dxs = (xl2 - xl1) / Punktzahl;
+    const TEinstellungen start;
+    const Real dxs = (start.xl2 - start.xl1) / Punktzahl;
     for (std::int16_t T : kTemperaturen) {
         const Real C2 = (h * c / k * 1000) / T;
         std::int16_t i = 1;
@@ -433,7 +431,7 @@ std::vector<Real> Exponenten() {
                 out.push_back(C2 / l);
             l = l + dxs;
             ++i;
-        } while (!(l > xl2 || i > 1000));
+        } while (!(l > start.xl2 || i > 1000));
     }
     return out;
 }

@@ -1,7 +1,7 @@
 // Starts the real program for a test: resources, application object, main
 // window and temperature window on Qt's offscreen platform, from the start
-// state of every setting. Each test gets a fresh program; the Qt application
-// itself lives for the whole test process.
+// state of every setting. Each test gets a fresh program with a fresh state;
+// the Qt application itself lives for the whole test process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,12 +25,12 @@
 class LumvexProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumvex::Zustand_zuruecksetzen();
         lumvex::RegisterLumvexResources();
         fw::SetBackend(fw::qt::QtBackend());
         app_ = std::make_unique<lumvex::TLumvexApp>(argc_, argv_);
         app_->Init("LumvexApp");
         ProcessPendingEvents();
+        Z = &app_->Zustand;
         win = dynamic_cast<lumvex::TLumvexWin*>(app_->MainWindow);
         ASSERT_NE(win, nullptr);
         ASSERT_NE(win->HWindow, 0);
@@ -50,8 +50,15 @@ protected:
             ChooseMenuCommand(app_->MainWindow->HWindow, cm_Exit);
         ProcessPendingEvents();
         app_.reset();
+        Z = nullptr;
         win = nullptr;
         temp = nullptr;
+    }
+
+    // Ends the program and starts a fresh one from the start state.
+    void Restart() {
+        TearDown();
+        SetUp();
     }
 
     // Client area of the main window exactly w x h, with its size message and
@@ -85,6 +92,7 @@ protected:
 
     lumvex::TLumvexApp& App() { return *app_; }
 
+    lumvex::TZustand* Z = nullptr; // the program's settings and curves
     lumvex::TLumvexWin* win = nullptr;
     lumvex::TEinstellWin* temp = nullptr;
 

@@ -14,14 +14,14 @@ TEST_F(LumvexProgram, StartState) {
     EXPECT_FALSE(win->Fadenkreuz.Trackmouse());
     EXPECT_FALSE(win->Ersteinstellung);
     EXPECT_EQ(win->Liniendicke, 2);
-    EXPECT_EQ(KurvenZahl, 0);
-    ASSERT_TRUE(WienKurve);
-    EXPECT_FALSE(WienKurve->zeigen);
-    EXPECT_TRUE(Wellenlaenge);
-    EXPECT_FALSE(Frequenz);
-    EXPECT_EQ(x1, xl1);
-    EXPECT_EQ(x2, xl2);
-    EXPECT_EQ(y2, yl2);
+    EXPECT_EQ(Z->KurvenZahl, 0);
+    ASSERT_TRUE(Z->WienKurve);
+    EXPECT_FALSE(Z->WienKurve->zeigen);
+    EXPECT_TRUE(Z->Wellenlaenge);
+    EXPECT_FALSE(Z->Frequenz);
+    EXPECT_EQ(Z->x1, Z->xl1);
+    EXPECT_EQ(Z->x2, Z->xl2);
+    EXPECT_EQ(Z->y2, Z->yl2);
     EXPECT_STREQ(win->x_Achsenbeschr, xl_Achsenbeschriftung);
     EXPECT_EQ(win->Attr.Title, "Lumvexsches Strahlungsgesetz");
     EXPECT_EQ(win->Attr.X, 0);
@@ -47,15 +47,15 @@ TEST_F(LumvexProgram, TickStepsFollowTheRangeWidth) {
                        {0, 15, 2},         {0, 25, 5},      {-0.5L, 6, 0.5L}, {-1.2L, 12, 1}};
     for (const auto& c : cases) {
         win->Achseneinstellen(c.x1, c.x2, -15, 150);
-        EXPECT_EQ(scalx, c.scalx) << double(c.x2 - c.x1);
-        EXPECT_EQ(dx, (c.x2 - c.x1) / 500);
+        EXPECT_EQ(Z->scalx, c.scalx) << double(c.x2 - c.x1);
+        EXPECT_EQ(Z->dx, (c.x2 - c.x1) / 500);
     }
     struct YCase {
         Real y2, scaly;
     } const ycases[] = {{15, 1}, {150, 10}, {1500, 100}, {15000, 1000}, {37.5L, 2}, {22.5L, 2}};
     for (const auto& c : ycases) {
         win->Achseneinstellen(-0.5L, 6, -c.y2 / 10, c.y2);
-        EXPECT_EQ(scaly, c.scaly) << double(c.y2);
+        EXPECT_EQ(Z->scaly, c.scaly) << double(c.y2);
     }
 }
 
@@ -166,23 +166,23 @@ TEST_F(LumvexProgram, PaintLayersBandCurvesLegendLocus) {
 TEST_F(LumvexProgram, TheSixthCurveReplacesTheOldest) {
     for (std::int16_t t : {1000, 2000, 3000, 4000, 5000, 6000})
         Zeichnen(t);
-    EXPECT_EQ(KurvenZahl, 5);
-    EXPECT_EQ(KurvenNr, 1);
-    EXPECT_FALSE(NewFlag);
+    EXPECT_EQ(Z->KurvenZahl, 5);
+    EXPECT_EQ(Z->KurvenNr, 1);
+    EXPECT_FALSE(Z->NewFlag);
     const std::int16_t expected[] = {0, 6000, 2000, 3000, 4000, 5000};
     for (std::size_t slot = 1; slot <= 5; ++slot)
-        EXPECT_EQ(Kurve[slot]->T, expected[slot]) << slot;
+        EXPECT_EQ(Z->Kurve[slot]->T, expected[slot]) << slot;
     Zeichnen(7000);
-    EXPECT_EQ(Kurve[2]->T, 7000);
-    EXPECT_EQ(KurvenNr, 2);
+    EXPECT_EQ(Z->Kurve[2]->T, 7000);
+    EXPECT_EQ(Z->KurvenNr, 2);
 }
 
 TEST_F(LumvexProgram, TheSameTemperatureTwiceGivesTwoCurves) {
     Zeichnen(3000);
     Zeichnen(3000);
-    EXPECT_EQ(KurvenZahl, 2);
-    EXPECT_EQ(Kurve[1]->T, 3000);
-    EXPECT_EQ(Kurve[2]->T, 3000);
+    EXPECT_EQ(Z->KurvenZahl, 2);
+    EXPECT_EQ(Z->Kurve[1]->T, 3000);
+    EXPECT_EQ(Z->Kurve[2]->T, 3000);
 }
 
 TEST_F(LumvexProgram, ScrollActionsMoveAndClampTheProposedTemperature) {
@@ -294,15 +294,20 @@ TEST_F(ProgramEnd, ClosingDeletesEveryObjectAndCurve) {
         Zeichnen(t);
     ChooseMenuCommand(win->HWindow, cm_sichtbar);
     win->Neu_zeichnen();
+    // The main window's end releases the curves and the locus of the state,
+    // which the application still holds.
+    ChooseMenuCommand(win->HWindow, cm_Exit);
+    ProcessPendingEvents();
+    ASSERT_EQ(App().MainWindow, nullptr);
+    EXPECT_EQ(App().Zustand.KurvenZahl, 0);
+    for (const auto& k : App().Zustand.Kurve)
+        EXPECT_FALSE(k);
+    EXPECT_FALSE(App().Zustand.WienKurve);
     CloseProgram();
     const ObjectCounts after = ObjectCounts::Now();
     EXPECT_EQ(after.pens, before.pens);
     EXPECT_EQ(after.brushes, before.brushes);
     EXPECT_EQ(after.fonts, before.fonts);
-    EXPECT_EQ(KurvenZahl, 0);
-    for (const auto& k : Kurve)
-        EXPECT_FALSE(k);
-    EXPECT_FALSE(WienKurve);
 }
 
 // A figure painted band by band (as the render tool writes a large one) is
@@ -407,19 +412,19 @@ TEST_F(BandedPaint, LogHoldsTheLastPaintAndTheCrossHairOnce) {
 
 // What a screen reader says of the plot follows what the plot shows.
 TEST_F(LumvexProgram, PlotDescriptionSaysModeRangesCurvesLocusAndBand) {
-    EXPECT_EQ(plot::Diagrammbeschreibung(win->sichtbar),
+    EXPECT_EQ(plot::Diagrammbeschreibung(*Z, win->sichtbar),
               "Spektrale Strahldichte \xFC"
               "ber der Wellenl\xE4nge. Waagrechte Achse: Wellenl\xE4nge in 1000 nm von -0,5 "
               "bis 6. Senkrechte Achse: Spektrale Strahldichte in 10 W/(m*m*nm*sr) von -10 bis "
               "150. Keine Kurve.");
     Zeichnen(5000);
-    EXPECT_TRUE(plot::Diagrammbeschreibung(false).ends_with("Eine Kurve f\xFCr 5000 K."));
+    EXPECT_TRUE(plot::Diagrammbeschreibung(*Z, false).ends_with("Eine Kurve f\xFCr 5000 K."));
     for (std::int16_t t : {1230, 3000})
         Zeichnen(t);
     ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
     ChooseMenuCommand(win->HWindow, cm_Maxima);
     ChooseMenuCommand(win->HWindow, cm_sichtbar);
-    EXPECT_EQ(plot::Diagrammbeschreibung(win->sichtbar),
+    EXPECT_EQ(plot::Diagrammbeschreibung(*Z, win->sichtbar),
               "Spektrale Strahldichte \xFC"
               "ber der Frequenz. Waagrechte Achse: Frequenz in 10^15 Hz von -0,1 bis 1. "
               "Senkrechte Achse: Spektrale Strahldichte in 10^-10 W/(m*m*Hz*sr) von -10 bis 150. "

@@ -67,10 +67,10 @@ protected:
 TEST_F(Commands, NeuWithoutCurvesHidesLocusAndBand) {
     ChooseMenuCommand(win->HWindow, cm_Maxima);
     ChooseMenuCommand(win->HWindow, cm_sichtbar);
-    ASSERT_TRUE(WienKurve->zeigen);
+    ASSERT_TRUE(Z->WienKurve->zeigen);
     ASSERT_TRUE(win->sichtbar);
     EXPECT_TRUE(Repaints([&] { ChooseMenuCommand(win->HWindow, cm_neu); }));
-    EXPECT_FALSE(WienKurve->zeigen);
+    EXPECT_FALSE(Z->WienKurve->zeigen);
     EXPECT_FALSE(win->sichtbar);
     EXPECT_EQ(LinesStartingWith(PaintLog(), "Polyline ").size(), 0u);
 }
@@ -79,15 +79,15 @@ TEST_F(Commands, NeuAfterWrapAroundStartsAgainInSlotOne) {
     for (std::int16_t t : {1000, 2000, 3000, 4000, 5000, 6000, 7000})
         Zeichnen(t);
     ChooseMenuCommand(win->HWindow, cm_neu);
-    EXPECT_EQ(KurvenZahl, 0);
-    EXPECT_EQ(KurvenNr, 0);
-    EXPECT_TRUE(NewFlag);
+    EXPECT_EQ(Z->KurvenZahl, 0);
+    EXPECT_EQ(Z->KurvenNr, 0);
+    EXPECT_TRUE(Z->NewFlag);
     Zeichnen(2500);
-    EXPECT_EQ(KurvenZahl, 1);
-    EXPECT_EQ(Kurve[1]->T, 2500);
-    EXPECT_FALSE(Kurve[2]);
+    EXPECT_EQ(Z->KurvenZahl, 1);
+    EXPECT_EQ(Z->Kurve[1]->T, 2500);
+    EXPECT_FALSE(Z->Kurve[2]);
     // Mode, width and the temperature window are untouched.
-    EXPECT_TRUE(Wellenlaenge);
+    EXPECT_TRUE(Z->Wellenlaenge);
     EXPECT_EQ(temp->AScrollBar->GetPosition(), 2500);
 }
 
@@ -95,38 +95,38 @@ TEST_F(Commands, ModeSwitchedTwiceReturnsWithCurvesAndFlags) {
     Zeichnen(3000);
     Zeichnen(5000);
     ChooseMenuCommand(win->HWindow, cm_Maxima);
-    const Real wavelengthSample = Kurve[1]->Datensatz[10];
+    const Real wavelengthSample = Z->Kurve[1]->Datensatz[10];
 
     ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
-    EXPECT_TRUE(Frequenz);
-    EXPECT_FALSE(Wellenlaenge);
-    EXPECT_EQ(x2, xf2);
-    EXPECT_EQ(y2, yf2);
+    EXPECT_TRUE(Z->Frequenz);
+    EXPECT_FALSE(Z->Wellenlaenge);
+    EXPECT_EQ(Z->x2, Z->xf2);
+    EXPECT_EQ(Z->y2, Z->yf2);
     EXPECT_STREQ(win->x_Achsenbeschr, xf_Achsenbeschriftung);
-    EXPECT_EQ(KurvenZahl, 2);
-    Real f = dx; // the frequency grid: dx, 2 dx, ... by repeated addition
+    EXPECT_EQ(Z->KurvenZahl, 2);
+    Real f = Z->dx; // the frequency grid: dx, 2 dx, ... by repeated addition
     for (int i = 1; i < 10; ++i)
-        f = f + dx;
-    EXPECT_EQ(Kurve[1]->Datensatz[10], Strahldichte_Frequenz(3000, f));
+        f = f + Z->dx;
+    EXPECT_EQ(Z->Kurve[1]->Datensatz[10], Strahldichte_Frequenz(3000, f));
 
     ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
-    EXPECT_TRUE(Wellenlaenge);
-    EXPECT_EQ(x1, xl1);
-    EXPECT_EQ(x2, xl2);
-    EXPECT_EQ(KurvenZahl, 2);
-    EXPECT_EQ(Kurve[1]->T, 3000);
-    EXPECT_EQ(Kurve[2]->T, 5000);
-    EXPECT_EQ(Kurve[1]->Datensatz[10], wavelengthSample);
-    EXPECT_TRUE(WienKurve->zeigen);
+    EXPECT_TRUE(Z->Wellenlaenge);
+    EXPECT_EQ(Z->x1, Z->xl1);
+    EXPECT_EQ(Z->x2, Z->xl2);
+    EXPECT_EQ(Z->KurvenZahl, 2);
+    EXPECT_EQ(Z->Kurve[1]->T, 3000);
+    EXPECT_EQ(Z->Kurve[2]->T, 5000);
+    EXPECT_EQ(Z->Kurve[1]->Datensatz[10], wavelengthSample);
+    EXPECT_TRUE(Z->WienKurve->zeigen);
     EXPECT_FALSE(win->sichtbar);
 }
 
 TEST_F(Commands, LocusAndBandToggle) {
     ChooseMenuCommand(win->HWindow, cm_Maxima);
-    EXPECT_TRUE(WienKurve->zeigen);
+    EXPECT_TRUE(Z->WienKurve->zeigen);
     EXPECT_EQ(LinesStartingWith(PaintLog(), "Polyline ").size(), 1u);
     ChooseMenuCommand(win->HWindow, cm_Maxima);
-    EXPECT_FALSE(WienKurve->zeigen);
+    EXPECT_FALSE(Z->WienKurve->zeigen);
     EXPECT_EQ(LinesStartingWith(PaintLog(), "Polyline ").size(), 0u);
 
     ChooseMenuCommand(win->HWindow, cm_sichtbar);
@@ -145,23 +145,24 @@ TEST_F(Commands, RangeDialogShowsTheStartRanges) {
 TEST_F(Commands, RangeDialogChoicesInBothModes) {
     for (bool frequency : {false, true}) {
         SCOPED_TRACE(frequency ? "frequency mode" : "wavelength mode");
-        Zustand_zuruecksetzen();
-        if (frequency)
+        if (frequency) {
+            Restart();
             ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
+        }
         RunDialog(*win, cm_Wertebereiche, {},
                   {id_Wellenlaenge12000, id_Strahldichte15000, id_Frequenz400}, id_Ok);
-        EXPECT_EQ(xl2, 12);
-        EXPECT_EQ(xl1, -1.2L);
-        EXPECT_EQ(xf2, 4);
-        EXPECT_EQ(xf1, -0.4L);
-        EXPECT_EQ(yl2, 15000);
-        EXPECT_EQ(yl1, -1500);
-        EXPECT_EQ(yf2, 15000);
-        EXPECT_EQ(yf1, -1500);
+        EXPECT_EQ(Z->xl2, 12);
+        EXPECT_EQ(Z->xl1, -1.2L);
+        EXPECT_EQ(Z->xf2, 4);
+        EXPECT_EQ(Z->xf1, -0.4L);
+        EXPECT_EQ(Z->yl2, 15000);
+        EXPECT_EQ(Z->yl1, -1500);
+        EXPECT_EQ(Z->yf2, 15000);
+        EXPECT_EQ(Z->yf1, -1500);
         // The current mode's ranges are in effect at once.
-        EXPECT_EQ(x2, frequency ? 4 : 12);
-        EXPECT_EQ(y2, 15000);
-        EXPECT_EQ(scaly, 1000);
+        EXPECT_EQ(Z->x2, frequency ? 4 : 12);
+        EXPECT_EQ(Z->y2, 15000);
+        EXPECT_EQ(Z->scaly, 1000);
         if (frequency)
             ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
         const auto checked = RunDialog(*win, cm_Wertebereiche, kRangeButtons, {}, id_Cancel);
@@ -173,25 +174,25 @@ TEST_F(Commands, RangeDialogChoicesInBothModes) {
 TEST_F(Commands, ChoosingTheStartRangeAgainGivesATenthBelowZero) {
     RunDialog(*win, cm_Wertebereiche, {}, {id_Wellenlaenge12000}, id_Ok);
     RunDialog(*win, cm_Wertebereiche, {}, {id_Wellenlaenge6000}, id_Ok);
-    EXPECT_EQ(xl2, 6);
-    EXPECT_EQ(xl1, -0.6L);
+    EXPECT_EQ(Z->xl2, 6);
+    EXPECT_EQ(Z->xl1, -0.6L);
 }
 
 TEST_F(Commands, FrequencyRangeChosenInWavelengthModeShowsAfterTheSwitch) {
     RunDialog(*win, cm_Wertebereiche, {}, {id_Frequenz50}, id_Ok);
-    EXPECT_EQ(x2, xl2);
+    EXPECT_EQ(Z->x2, Z->xl2);
     ChooseMenuCommand(win->HWindow, cm_FreqOrWellenl);
-    EXPECT_EQ(x2, 0.5L);
-    EXPECT_EQ(x1, -0.05L);
+    EXPECT_EQ(Z->x2, 0.5L);
+    EXPECT_EQ(Z->x1, -0.05L);
 }
 
 TEST_F(Commands, RangeDialogCancelChangesNothingAndDoesNotRepaint) {
-    const Real before[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+    const Real before[] = {Z->xl1, Z->xl2, Z->yl1, Z->yl2, Z->xf1, Z->xf2, Z->yf1, Z->yf2};
     EXPECT_FALSE(Repaints([&] {
         RunDialog(*win, cm_Wertebereiche, {},
                   {id_Wellenlaenge12000, id_Frequenz400, id_Strahldichte15000}, id_Cancel);
     }));
-    const Real after[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+    const Real after[] = {Z->xl1, Z->xl2, Z->yl1, Z->yl2, Z->xf1, Z->xf2, Z->yf1, Z->yf2};
     for (std::size_t i = 0; i < std::size(before); ++i)
         EXPECT_EQ(after[i], before[i]) << i;
 }
@@ -203,7 +204,7 @@ TEST_F(Commands, ClosingTheRangeDialogCountsAsCancel) {
     });
     ChooseMenuCommand(win->HWindow, cm_Wertebereiche);
     ProcessPendingEvents();
-    EXPECT_EQ(yl2, 150);
+    EXPECT_EQ(Z->yl2, 150);
 }
 
 TEST_F(Commands, BandReachesTheChosenRadianceBound) {
@@ -260,7 +261,7 @@ TEST_F(Commands, PrintingWritesOnePagePdf) {
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
     std::filesystem::remove(path);
-    EXPECT_EQ(KurvenZahl, 1);
+    EXPECT_EQ(Z->KurvenZahl, 1);
 }
 
 TEST_F(Commands, PrintingToAnUnwritablePathReportsInGerman) {

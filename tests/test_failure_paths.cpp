@@ -111,7 +111,7 @@ protected:
         bool frequency;
         bool operator==(const Seen&) const = default;
     };
-    Seen Now() const { return {Pixels(), KurvenZahl, Frequenz}; }
+    Seen Now() const { return {Pixels(), Z->KurvenZahl, Z->Frequenz}; }
 
     std::vector<std::string> messages;
 
@@ -164,7 +164,7 @@ TEST_F(NoPrinter, AnUnwritablePdfIsToldAndThePlotStaysAsItWas) {
     EXPECT_FALSE(fs::exists(home));
     EXPECT_TRUE(Now() == before);
     Zeichnen(3000);
-    EXPECT_EQ(KurvenZahl, 2);
+    EXPECT_EQ(Z->KurvenZahl, 2);
 }
 
 // A person who cancels the print or the set-up dialog gets no message and

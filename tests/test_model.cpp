@@ -38,39 +38,39 @@ const Range kOfferedRanges[] = {
 };
 
 // Makes a mode and x range current as the axis setting does.
-void UseRange(bool frequency, Real lower, Real upper) {
-    Frequenz = frequency;
-    Wellenlaenge = !frequency;
-    x1 = lower;
-    x2 = upper;
-    dx = (x2 - x1) / Punktzahl;
+void UseRange(TEinstellungen& Z, bool frequency, Real lower, Real upper) {
+    Z.Frequenz = frequency;
+    Z.Wellenlaenge = !frequency;
+    Z.x1 = lower;
+    Z.x2 = upper;
+    Z.dx = (Z.x2 - Z.x1) / Punktzahl;
 }
 
-void UseRange(const Range& r) {
-    UseRange(r.frequency, r.lower, r.upper);
+void UseRange(TEinstellungen& Z, const Range& r) {
+    UseRange(Z, r.frequency, r.lower, r.upper);
 }
 
 // The grid point of index i (1-based) built by repeated addition, as the curves walk it.
-Real GridPoint(int i, Real step) {
-    Real x = Frequenz ? dx : Anfang + dx;
+Real GridPoint(const TEinstellungen& Z, int i, Real step) {
+    Real x = Z.Frequenz ? Z.dx : Anfang + Z.dx;
     for (int n = 1; n < i; ++n) {
         x = step + x;
     }
     return x;
 }
 
-Real Radiance(std::int16_t T, Real x) {
-    return Frequenz ? Strahldichte_Frequenz(T, x) : Strahldichte_Wellenlaenge(T, x);
+Real Radiance(const TEinstellungen& Z, std::int16_t T, Real x) {
+    return Z.Frequenz ? Strahldichte_Frequenz(T, x) : Strahldichte_Wellenlaenge(T, x);
 }
 
-Real Peak(Real x) {
-    return Frequenz ? Maximum_Frequenz(x) : Maximum_Wellenlaenge(x);
+Real Peak(const TEinstellungen& Z, Real x) {
+    return Z.Frequenz ? Maximum_Frequenz(x) : Maximum_Wellenlaenge(x);
 }
 
+// Every test starts from a fresh program-wide state.
 class Model : public ::testing::Test {
 protected:
-    void SetUp() override { Zustand_zuruecksetzen(); }
-    void TearDown() override { Zustand_zuruecksetzen(); }
+    TZustand Z;
 };
 
 // --- Radiance formula ----------------------------------------------------------
@@ -109,17 +109,17 @@ TEST(RadianceFormula, MatchesReferenceValues) {
 TEST_F(Model, CurveSamplesEveryGridPointUpToTheUpperBound) {
     for (const auto& r : kOfferedRanges) {
         SCOPED_TRACE(r.name);
-        UseRange(r);
-        TKurve curve(3000);
+        UseRange(Z, r);
+        TKurve curve(Z, 3000);
         const int n = curve.Anzahl();
         ASSERT_EQ(n, r.curveSamples);
-        EXPECT_NEAR(double(GridPoint(1, dx)), double(r.firstX), 1e-12);
-        EXPECT_NEAR(double(GridPoint(n, dx)), double(r.lastX), 1e-12);
-        EXPECT_LE(GridPoint(n, dx), x2);
-        EXPECT_GT(GridPoint(n + 1, dx), x2);
-        Real x = GridPoint(1, dx);
-        for (int i = 1; i <= n; ++i, x = x + dx) {
-            ASSERT_EQ(curve.Datensatz[i], Radiance(3000, x)) << "sample " << i;
+        EXPECT_NEAR(double(GridPoint(Z, 1, Z.dx)), double(r.firstX), 1e-12);
+        EXPECT_NEAR(double(GridPoint(Z, n, Z.dx)), double(r.lastX), 1e-12);
+        EXPECT_LE(GridPoint(Z, n, Z.dx), Z.x2);
+        EXPECT_GT(GridPoint(Z, n + 1, Z.dx), Z.x2);
+        Real x = GridPoint(Z, 1, Z.dx);
+        for (int i = 1; i <= n; ++i, x = x + Z.dx) {
+            ASSERT_EQ(curve.Datensatz[i], Radiance(Z, 3000, x)) << "sample " << i;
         }
     }
 }
@@ -132,24 +132,24 @@ TEST_F(Model, CurveMaximumOnTheStartGrids) {
     };
     const Case cases[] = {{false, -0.5L, 6, 0.96L, 99.52L}, {true, -0.1L, 1, 0.176L, 51.19L}};
     for (const auto& cs : cases) {
-        UseRange(cs.frequency, cs.lower, cs.upper);
-        TKurve curve(3000);
+        UseRange(Z, cs.frequency, cs.lower, cs.upper);
+        TKurve curve(Z, 3000);
         int best = 1;
         for (int i = 2; i <= curve.Anzahl(); ++i) {
             if (curve.Datensatz[i] > curve.Datensatz[best]) {
                 best = i;
             }
         }
-        EXPECT_NEAR(double(GridPoint(best, dx)), double(cs.peakX), 1e-12);
+        EXPECT_NEAR(double(GridPoint(Z, best, Z.dx)), double(cs.peakX), 1e-12);
         EXPECT_NEAR(double(curve.Datensatz[best]), double(cs.peakValue), 0.005);
     }
 }
 
 TEST_F(Model, SampleCountsStopAtTheArrayEnds) {
     // A narrow range far from 0 needs more grid points than the arrays hold.
-    UseRange(true, 0.9L, 1);
-    TKurve curve(3000);
-    TWienKurve locus;
+    UseRange(Z, true, 0.9L, 1);
+    TKurve curve(Z, 3000);
+    TWienKurve locus(Z);
     EXPECT_EQ(curve.Anzahl(), 1000);
     EXPECT_EQ(locus.Anzahl(), 999);
     EXPECT_GT(curve.Datensatz[1000], 0);
@@ -158,47 +158,47 @@ TEST_F(Model, SampleCountsStopAtTheArrayEnds) {
 TEST_F(Model, GridPointExactlyOnTheUpperBound) {
     // dx = 1/64: every grid point is exact and point 64 of the curve grid, point
     // 127 of the locus grid, lies on x2 = 1. The curve samples it, the locus not.
-    UseRange(true, 1 - 500.0L / 64, 1);
-    ASSERT_EQ(dx, 1.0L / 64);
-    EXPECT_EQ(TKurve(3000).Anzahl(), 64);
-    EXPECT_EQ(TWienKurve().Anzahl(), 126);
+    UseRange(Z, true, 1 - 500.0L / 64, 1);
+    ASSERT_EQ(Z.dx, 1.0L / 64);
+    EXPECT_EQ(TKurve(Z, 3000).Anzahl(), 64);
+    EXPECT_EQ(TWienKurve(Z).Anzahl(), 126);
 }
 
 TEST_F(Model, OnlyTheFirstSampleWhenTheRangeEndsBeforeTheGrid) {
-    UseRange(false, -0.5L, 0.01L);
-    TKurve curve(3000);
-    TWienKurve locus;
+    UseRange(Z, false, -0.5L, 0.01L);
+    TKurve curve(Z, 3000);
+    TWienKurve locus(Z);
     EXPECT_EQ(curve.Anzahl(), 1);
     EXPECT_EQ(locus.Anzahl(), 1);
-    EXPECT_EQ(curve.Datensatz[1], Strahldichte_Wellenlaenge(3000, Anfang + dx));
+    EXPECT_EQ(curve.Datensatz[1], Strahldichte_Wellenlaenge(3000, Anfang + Z.dx));
 }
 
 TEST_F(Model, EntryZeroIsNeverWritten) {
-    TKurve curve(3000);
-    TWienKurve locus;
+    TKurve curve(Z, 3000);
+    TWienKurve locus(Z);
     curve.Datensatz[0] = -1;
     locus.WDatensatz[0] = -1;
     for (const auto& r : kOfferedRanges) {
-        UseRange(r);
-        curve.berechnen();
-        locus.berechnen();
+        UseRange(Z, r);
+        curve.berechnen(Z);
+        locus.berechnen(Z);
     }
     EXPECT_EQ(curve.Datensatz[0], -1);
     EXPECT_EQ(locus.WDatensatz[0], -1);
 }
 
 TEST_F(Model, InitInPlaceReplacesTemperatureAndSamples) {
-    TKurve curve(3000);
+    TKurve curve(Z, 3000);
     const TKurve* const address = &curve;
-    curve.Init(5000);
-    const TKurve fresh(5000);
+    curve.Init(Z, 5000);
+    const TKurve fresh(Z, 5000);
     EXPECT_EQ(address, &curve);
     EXPECT_EQ(curve.T, 5000);
     ASSERT_EQ(curve.Anzahl(), fresh.Anzahl());
     for (int i = 1; i <= curve.Anzahl(); ++i) {
         ASSERT_EQ(curve.Datensatz[i], fresh.Datensatz[i]) << "sample " << i;
     }
-    EXPECT_NE(curve.Datensatz[70], TKurve(3000).Datensatz[70]);
+    EXPECT_NE(curve.Datensatz[70], TKurve(Z, 3000).Datensatz[70]);
 }
 
 // --- Low temperatures ----------------------------------------------------------
@@ -206,11 +206,11 @@ TEST_F(Model, InitInPlaceReplacesTemperatureAndSamples) {
 TEST_F(Model, EverySampleIsFiniteAndNonNegativeForEveryOfferedTemperature) {
     for (const auto& r : kOfferedRanges) {
         SCOPED_TRACE(r.name);
-        UseRange(r);
+        UseRange(Z, r);
         std::feclearexcept(FE_ALL_EXCEPT);
-        TKurve curve(0);
+        TKurve curve(Z, 0);
         for (int T = 0; T <= 10000; ++T) {
-            curve.Init(std::int16_t(T));
+            curve.Init(Z, std::int16_t(T));
             for (int i = 1; i <= curve.Anzahl(); ++i) {
                 const Real v = curve.Datensatz[i];
                 if (!std::isfinite(v) || v < 0) {
@@ -238,11 +238,11 @@ TEST_F(Model, SamplesTendToZeroWhereTheExponentialOverflows) {
         {true, 5, 454, false},  {true, 1, 1, false},
     };
     for (const auto& cs : cases) {
-        Zustand_zuruecksetzen();
+        TZustand Z;
         if (cs.frequency) {
-            UseRange(true, xf1, xf2);
+            UseRange(Z, true, Z.xf1, Z.xf2);
         }
-        const TKurve curve(cs.T);
+        const TKurve curve(Z, cs.T);
         const Real v = curve.Datensatz[cs.sample];
         if (cs.zero) {
             EXPECT_EQ(v, 0) << "T = " << cs.T << ", sample " << cs.sample;
@@ -258,26 +258,26 @@ TEST_F(Model, SamplesTendToZeroWhereTheExponentialOverflows) {
 TEST_F(Model, LocusSamplesTheHalfStepGridBelowTheUpperBound) {
     for (const auto& r : kOfferedRanges) {
         SCOPED_TRACE(r.name);
-        UseRange(r);
-        TWienKurve locus;
+        UseRange(Z, r);
+        TWienKurve locus(Z);
         const int m = locus.Anzahl();
         ASSERT_EQ(m, r.locusSamples);
-        EXPECT_LT(GridPoint(m, dx / 2), x2);
-        EXPECT_GE(GridPoint(m + 1, dx / 2), x2);
-        Real x = GridPoint(1, dx / 2);
-        for (int i = 1; i <= m; ++i, x = dx / 2 + x) {
-            ASSERT_EQ(locus.WDatensatz[i], Peak(x)) << "sample " << i;
+        EXPECT_LT(GridPoint(Z, m, Z.dx / 2), Z.x2);
+        EXPECT_GE(GridPoint(Z, m + 1, Z.dx / 2), Z.x2);
+        Real x = GridPoint(Z, 1, Z.dx / 2);
+        for (int i = 1; i <= m; ++i, x = Z.dx / 2 + x) {
+            ASSERT_EQ(locus.WDatensatz[i], Peak(Z, x)) << "sample " << i;
         }
     }
 }
 
 TEST_F(Model, LocusGridEndsOnTheStartRanges) {
-    TWienKurve locus;
-    EXPECT_NEAR(double(GridPoint(locus.Anzahl(), dx / 2)), 5.9975, 1e-12);
+    TWienKurve locus(Z);
+    EXPECT_NEAR(double(GridPoint(Z, locus.Anzahl(), Z.dx / 2)), 5.9975, 1e-12);
     EXPECT_NEAR(double(locus.WDatensatz[1]), 8.43297171574418488e7, 1e-5);
-    UseRange(true, xf1, xf2);
-    locus.berechnen();
-    EXPECT_NEAR(double(GridPoint(locus.Anzahl(), dx / 2)), 0.9999, 1e-12);
+    UseRange(Z, true, Z.xf1, Z.xf2);
+    locus.berechnen(Z);
+    EXPECT_NEAR(double(GridPoint(Z, locus.Anzahl(), Z.dx / 2)), 0.9999, 1e-12);
 }
 
 TEST(WienLocus, EqualsEachCurveAtItsMaximum) {
@@ -300,53 +300,53 @@ TEST(WienLocus, EqualsEachCurveAtItsMaximum) {
 
 // --- Curve store ---------------------------------------------------------------
 
-std::vector<int> SlotTemperatures() {
+std::vector<int> SlotTemperatures(const TZustand& Z) {
     std::vector<int> temps;
-    for (int i = 1; i <= KurvenZahl; ++i) {
-        temps.push_back(Kurve[i]->T);
+    for (int i = 1; i <= Z.KurvenZahl; ++i) {
+        temps.push_back(Z.Kurve[i]->T);
     }
     return temps;
 }
 
 TEST_F(Model, SixthCurveReplacesTheOldestInPlace) {
     for (int T = 1000; T <= 5000; T += 1000) {
-        Kurve_hinzufuegen(std::int16_t(T));
+        Z.Kurve_hinzufuegen(std::int16_t(T));
     }
-    EXPECT_TRUE(NewFlag);
-    const TKurve* const first = Kurve[1].get();
-    Kurve_hinzufuegen(6000);
-    EXPECT_EQ(SlotTemperatures(), (std::vector<int>{6000, 2000, 3000, 4000, 5000}));
-    EXPECT_EQ(KurvenNr, 1);
-    EXPECT_EQ(KurvenZahl, 5);
-    EXPECT_FALSE(NewFlag);
-    EXPECT_EQ(Kurve[1].get(), first);
-    EXPECT_EQ(Kurve[1]->Datensatz[70], TKurve(6000).Datensatz[70]);
+    EXPECT_TRUE(Z.NewFlag);
+    const TKurve* const first = Z.Kurve[1].get();
+    Z.Kurve_hinzufuegen(6000);
+    EXPECT_EQ(SlotTemperatures(Z), (std::vector<int>{6000, 2000, 3000, 4000, 5000}));
+    EXPECT_EQ(Z.KurvenNr, 1);
+    EXPECT_EQ(Z.KurvenZahl, 5);
+    EXPECT_FALSE(Z.NewFlag);
+    EXPECT_EQ(Z.Kurve[1].get(), first);
+    EXPECT_EQ(Z.Kurve[1]->Datensatz[70], TKurve(Z, 6000).Datensatz[70]);
 
-    Kurve_hinzufuegen(7000);
-    EXPECT_EQ(SlotTemperatures(), (std::vector<int>{6000, 7000, 3000, 4000, 5000}));
-    EXPECT_EQ(KurvenNr, 2);
+    Z.Kurve_hinzufuegen(7000);
+    EXPECT_EQ(SlotTemperatures(Z), (std::vector<int>{6000, 7000, 3000, 4000, 5000}));
+    EXPECT_EQ(Z.KurvenNr, 2);
 }
 
 TEST_F(Model, ClearingAfterWrapAroundStartsAgainInSlotOne) {
-    WienKurve_erzeugen();
-    WienKurve->zeigen = true;
+    Z.WienKurve_erzeugen();
+    Z.WienKurve->zeigen = true;
     for (int n = 0; n < 7; ++n) {
-        Kurve_hinzufuegen(3000);
+        Z.Kurve_hinzufuegen(3000);
     }
-    Kurven_loeschen();
-    EXPECT_EQ(KurvenZahl, 0);
-    EXPECT_EQ(KurvenNr, 0);
-    EXPECT_TRUE(NewFlag);
-    for (const auto& slot : Kurve) {
+    Z.Kurven_loeschen();
+    EXPECT_EQ(Z.KurvenZahl, 0);
+    EXPECT_EQ(Z.KurvenNr, 0);
+    EXPECT_TRUE(Z.NewFlag);
+    for (const auto& slot : Z.Kurve) {
         EXPECT_EQ(slot, nullptr);
     }
-    ASSERT_NE(WienKurve, nullptr);
-    EXPECT_TRUE(WienKurve->zeigen);
+    ASSERT_NE(Z.WienKurve, nullptr);
+    EXPECT_TRUE(Z.WienKurve->zeigen);
 
-    Kurve_hinzufuegen(4000);
-    EXPECT_EQ(KurvenZahl, 1);
-    EXPECT_EQ(KurvenNr, 1);
-    EXPECT_EQ(SlotTemperatures(), (std::vector<int>{4000}));
+    Z.Kurve_hinzufuegen(4000);
+    EXPECT_EQ(Z.KurvenZahl, 1);
+    EXPECT_EQ(Z.KurvenNr, 1);
+    EXPECT_EQ(SlotTemperatures(Z), (std::vector<int>{4000}));
 }
 
 TEST_F(Model, TemperatureOrderListsSlotsFromColdToHot) {
@@ -367,76 +367,68 @@ TEST_F(Model, TemperatureOrderListsSlotsFromColdToHot) {
         {{1000, 2000, 3000, 4000, 5000, 500, 0}, {2, 1, 3, 4, 5}},
     };
     for (const auto& cs : cases) {
-        Kurven_loeschen();
-        Temperaturfolge.festlegen();
+        Z.Kurven_loeschen();
+        Z.Temperaturfolge.festlegen(Z.Kurve, Z.KurvenZahl);
         for (const int T : cs.added) {
-            Kurve_hinzufuegen(std::int16_t(T));
+            Z.Kurve_hinzufuegen(std::int16_t(T));
         }
-        const auto& w = Temperaturfolge.WertNr;
+        const auto& w = Z.Temperaturfolge.WertNr;
         EXPECT_EQ((std::array<int, 5>{w[1], w[2], w[3], w[4], w[5]}), cs.order)
             << cs.added.size() << " curves";
     }
 }
 
 TEST_F(Model, RecomputingFollowsTheModeAndKeepsTheTemperatures) {
-    Kurve_hinzufuegen(5000);
-    Kurve_hinzufuegen(3000);
-    Kurve_hinzufuegen(4000);
-    WienKurve_erzeugen();
-    UseRange(true, xf1, xf2);
-    Kurven_berechnen();
+    Z.Kurve_hinzufuegen(5000);
+    Z.Kurve_hinzufuegen(3000);
+    Z.Kurve_hinzufuegen(4000);
+    Z.WienKurve_erzeugen();
+    UseRange(Z, true, Z.xf1, Z.xf2);
+    Z.Kurven_berechnen();
 
-    EXPECT_EQ(SlotTemperatures(), (std::vector<int>{5000, 3000, 4000}));
-    for (int s = 1; s <= KurvenZahl; ++s) {
-        const TKurve fresh(Kurve[s]->T);
-        ASSERT_EQ(Kurve[s]->Anzahl(), 454);
+    EXPECT_EQ(SlotTemperatures(Z), (std::vector<int>{5000, 3000, 4000}));
+    for (int s = 1; s <= Z.KurvenZahl; ++s) {
+        const TKurve fresh(Z, Z.Kurve[s]->T);
+        ASSERT_EQ(Z.Kurve[s]->Anzahl(), 454);
         for (int i = 1; i <= 454; ++i) {
-            ASSERT_EQ(Kurve[s]->Datensatz[i], fresh.Datensatz[i]) << "slot " << s;
+            ASSERT_EQ(Z.Kurve[s]->Datensatz[i], fresh.Datensatz[i]) << "slot " << s;
         }
     }
-    EXPECT_EQ(WienKurve->Anzahl(), 908);
-    EXPECT_EQ(WienKurve->WDatensatz[908], TWienKurve().WDatensatz[908]);
+    EXPECT_EQ(Z.WienKurve->Anzahl(), 908);
+    EXPECT_EQ(Z.WienKurve->WDatensatz[908], TWienKurve(Z).WDatensatz[908]);
 
-    WienKurve_freigeben();
-    EXPECT_EQ(WienKurve, nullptr);
-    UseRange(false, xl1, xl2);
-    Kurven_berechnen();
-    EXPECT_EQ(Kurve[3]->Anzahl(), 457);
+    Z.WienKurve_freigeben();
+    EXPECT_EQ(Z.WienKurve, nullptr);
+    UseRange(Z, false, Z.xl1, Z.xl2);
+    Z.Kurven_berechnen();
+    EXPECT_EQ(Z.Kurve[3]->Anzahl(), 457);
 }
 
 TEST_F(Model, NewLocusStartsHidden) {
-    WienKurve_erzeugen();
-    ASSERT_NE(WienKurve, nullptr);
-    EXPECT_FALSE(WienKurve->zeigen);
-    EXPECT_EQ(WienKurve->Anzahl(), 914);
+    Z.WienKurve_erzeugen();
+    ASSERT_NE(Z.WienKurve, nullptr);
+    EXPECT_FALSE(Z.WienKurve->zeigen);
+    EXPECT_EQ(Z.WienKurve->Anzahl(), 914);
 }
 
-TEST_F(Model, ResetRestoresTheStartState) {
-    Kurve_hinzufuegen(3000);
-    WienKurve_erzeugen();
-    UseRange(true, -0.4L, 4);
-    xl1 = -1.2L, xl2 = 12, yl1 = yf1 = -1500, yl2 = yf2 = 15000, xf1 = -0.4L, xf2 = 4;
-    y1 = 0, y2 = 0, scalx = 0, scaly = 0, WinDC = 7;
-
-    Zustand_zuruecksetzen();
-    EXPECT_FALSE(Frequenz);
-    EXPECT_TRUE(Wellenlaenge);
-    const Real ranges[] = {xl1, xl2, yl1, yl2, xf1, xf2, yf1, yf2};
+TEST_F(Model, AFreshStateIsTheStartState) {
+    EXPECT_FALSE(Z.Frequenz);
+    EXPECT_TRUE(Z.Wellenlaenge);
+    const Real ranges[] = {Z.xl1, Z.xl2, Z.yl1, Z.yl2, Z.xf1, Z.xf2, Z.yf1, Z.yf2};
     const Real start[] = {-0.5L, 6, -10, 150, -0.1L, 1, -10, 150};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(ranges[i], start[i]) << "range " << i;
     }
-    EXPECT_EQ(x1, -0.5L);
-    EXPECT_EQ(x2, 6);
-    EXPECT_EQ(y1, -10);
-    EXPECT_EQ(y2, 150);
-    EXPECT_EQ(dx, (6 + 0.5L) / Punktzahl);
-    EXPECT_EQ(scalx, 0.5L);
-    EXPECT_EQ(scaly, 10);
-    EXPECT_EQ(WinDC, 0);
-    EXPECT_EQ(KurvenZahl, 0);
-    EXPECT_EQ(Kurve[1], nullptr);
-    EXPECT_EQ(WienKurve, nullptr);
+    EXPECT_EQ(Z.x1, -0.5L);
+    EXPECT_EQ(Z.x2, 6);
+    EXPECT_EQ(Z.y1, -10);
+    EXPECT_EQ(Z.y2, 150);
+    EXPECT_EQ(Z.dx, (6 + 0.5L) / Punktzahl);
+    EXPECT_EQ(Z.scalx, 0.5L);
+    EXPECT_EQ(Z.scaly, 10);
+    EXPECT_EQ(Z.KurvenZahl, 0);
+    EXPECT_EQ(Z.Kurve[1], nullptr);
+    EXPECT_EQ(Z.WienKurve, nullptr);
 }
 
 TEST(AxisTitles, AreWindows1252Bytes) {
@@ -504,7 +496,7 @@ TEST(AxisTitles, RadianceTitlesNameTheUnitOfThePlottedNumbers) {
 // curve leaks or is freed twice.
 TEST_F(Model, RandomOperationSequenceKeepsTheStoreConsistent) {
     std::mt19937 random(20240613);
-    std::uniform_int_distribution<int> operation(0, 19);
+    std::uniform_int_distribution<int> operation(0, 18);
     std::uniform_int_distribution<int> temperature(0, 10000);
     std::array<int, MaxKurvenzahl + 1> expectedT{};
     int expectedCount = 0, expectedNr = 0;
@@ -514,7 +506,7 @@ TEST_F(Model, RandomOperationSequenceKeepsTheStoreConsistent) {
         const int op = operation(random);
         if (op < 12) {
             const int T = temperature(random);
-            Kurve_hinzufuegen(std::int16_t(T));
+            Z.Kurve_hinzufuegen(std::int16_t(T));
             if (++expectedNr > MaxKurvenzahl) {
                 expectedNr = 1;
                 expectedCount = MaxKurvenzahl;
@@ -525,49 +517,44 @@ TEST_F(Model, RandomOperationSequenceKeepsTheStoreConsistent) {
             }
             expectedT[expectedNr] = T;
         } else if (op < 14) {
-            Kurven_loeschen();
+            Z.Kurven_loeschen();
             expectedCount = expectedNr = 0;
             expectedNew = true;
         } else if (op < 16) {
-            const bool frequency = !Frequenz;
-            UseRange(frequency, frequency ? xf1 : xl1, frequency ? xf2 : xl2);
-            Kurven_berechnen();
+            const bool frequency = !Z.Frequenz;
+            UseRange(Z, frequency, frequency ? Z.xf1 : Z.xl1, frequency ? Z.xf2 : Z.xl2);
+            Z.Kurven_berechnen();
         } else if (op < 18) {
-            WienKurve_erzeugen();
+            Z.WienKurve_erzeugen();
             expectedLocus = true;
-        } else if (op < 19) {
-            WienKurve_freigeben();
-            expectedLocus = false;
         } else {
-            Zustand_zuruecksetzen();
-            expectedCount = expectedNr = 0;
-            expectedNew = true;
+            Z.WienKurve_freigeben();
             expectedLocus = false;
         }
 
-        ASSERT_EQ(KurvenZahl, expectedCount) << "step " << step;
-        ASSERT_EQ(KurvenNr, expectedNr) << "step " << step;
-        ASSERT_EQ(NewFlag, expectedNew) << "step " << step;
-        ASSERT_EQ(WienKurve != nullptr, expectedLocus) << "step " << step;
+        ASSERT_EQ(Z.KurvenZahl, expectedCount) << "step " << step;
+        ASSERT_EQ(Z.KurvenNr, expectedNr) << "step " << step;
+        ASSERT_EQ(Z.NewFlag, expectedNew) << "step " << step;
+        ASSERT_EQ(Z.WienKurve != nullptr, expectedLocus) << "step " << step;
         for (int s = 1; s <= MaxKurvenzahl; ++s) {
             if (s <= expectedCount) {
-                ASSERT_NE(Kurve[s], nullptr) << "step " << step;
-                ASSERT_EQ(Kurve[s]->T, expectedT[s]) << "step " << step;
-                ASSERT_EQ(Kurve[s]->Anzahl(), Frequenz ? 454 : 457) << "step " << step;
+                ASSERT_NE(Z.Kurve[s], nullptr) << "step " << step;
+                ASSERT_EQ(Z.Kurve[s]->T, expectedT[s]) << "step " << step;
+                ASSERT_EQ(Z.Kurve[s]->Anzahl(), Z.Frequenz ? 454 : 457) << "step " << step;
             } else {
-                ASSERT_EQ(Kurve[s], nullptr) << "step " << step;
+                ASSERT_EQ(Z.Kurve[s], nullptr) << "step " << step;
             }
         }
         if (op < 12) {
             // The legend order: a permutation of the slots, coldest first,
             // equal temperatures in slot order.
-            const auto& w = Temperaturfolge.WertNr;
+            const auto& w = Z.Temperaturfolge.WertNr;
             std::vector<bool> seen(MaxKurvenzahl + 1, false);
-            for (int e = 1; e <= KurvenZahl; ++e) {
+            for (int e = 1; e <= Z.KurvenZahl; ++e) {
                 ASSERT_FALSE(seen[w[e]]) << "step " << step;
                 seen[w[e]] = true;
                 if (e > 1) {
-                    const int a = Kurve[w[e - 1]]->T, b = Kurve[w[e]]->T;
+                    const int a = Z.Kurve[w[e - 1]]->T, b = Z.Kurve[w[e]]->T;
                     ASSERT_TRUE(a < b || (a == b && w[e - 1] < w[e])) << "step " << step;
                 }
             }

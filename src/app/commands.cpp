@@ -4,14 +4,13 @@
 #include "framework/application.h"
 #include "interaction/dialogs.h"
 #include "interaction/einstellwin.h"
-#include "model/model.h"
 
 namespace lumvex {
 
 void TLumvexWin::CMNeu(TMessage& /*Msg*/) {
-    Kurven_loeschen();
-    if (WienKurve)
-        WienKurve->zeigen = false;
+    Zustand.Kurven_loeschen();
+    if (Zustand.WienKurve)
+        Zustand.WienKurve->zeigen = false;
     sichtbar = false;
     Neu_zeichnen();
 }
@@ -31,20 +30,21 @@ void TLumvexWin::CMTempFenster(TMessage& /*Msg*/) {
 }
 
 void TLumvexWin::CMFreqORWellenl(TMessage& /*Msg*/) {
-    if (Frequenz) {
-        Frequenz = false;
-        Wellenlaenge = true;
-        Achseneinstellen(xl1, xl2, yl1, yl2);
+    TZustand& Z = Zustand;
+    if (Z.Frequenz) {
+        Z.Frequenz = false;
+        Z.Wellenlaenge = true;
+        Achseneinstellen(Z.xl1, Z.xl2, Z.yl1, Z.yl2);
     } else {
-        Frequenz = true;
-        Wellenlaenge = false;
-        Achseneinstellen(xf1, xf2, yf1, yf2);
+        Z.Frequenz = true;
+        Z.Wellenlaenge = false;
+        Achseneinstellen(Z.xf1, Z.xf2, Z.yf1, Z.yf2);
     }
 }
 
 void TLumvexWin::CMMaxima(TMessage& /*Msg*/) {
-    if (WienKurve)
-        WienKurve->zeigen = !WienKurve->zeigen;
+    if (Zustand.WienKurve)
+        Zustand.WienKurve->zeigen = !Zustand.WienKurve->zeigen;
     Neu_zeichnen();
 }
 
@@ -63,12 +63,13 @@ void TLumvexWin::CMLinienbreiten(TMessage& /*Msg*/) {
 }
 
 void TLumvexWin::CMWertebereiche(TMessage& /*Msg*/) {
-    if (Application->ExecDialog(new TDialog2(this, "Dial2")) != id_Ok)
+    TZustand& Z = Zustand;
+    if (Application->ExecDialog(new TDialog2(this, "Dial2", Z)) != id_Ok)
         return;
-    if (Wellenlaenge)
-        Achseneinstellen(xl1, xl2, yl1, yl2);
-    if (Frequenz)
-        Achseneinstellen(xf1, xf2, yf1, yf2);
+    if (Z.Wellenlaenge)
+        Achseneinstellen(Z.xl1, Z.xl2, Z.yl1, Z.yl2);
+    if (Z.Frequenz)
+        Achseneinstellen(Z.xf1, Z.xf2, Z.yf1, Z.yf2);
 }
 
 } // namespace lumvex

@@ -4,8 +4,12 @@
 
 namespace lumvex {
 
+TLumvexApp::~TLumvexApp() {
+    delete MainWindow; // clears MainWindow
+}
+
 void TLumvexApp::InitMainWindow() {
-    MainWindow = new TLumvexWin(nullptr, MainWindowTitle);
+    MainWindow = new TLumvexWin(nullptr, MainWindowTitle, Zustand);
 }
 
 } // namespace lumvex

@@ -70,7 +70,8 @@ const TResponseTable& TLumvexWin::ResponseTable() const {
     return Table;
 }
 
-TLumvexWin::TLumvexWin(TWindow* AParent, const char* ATitle) : TWindow(AParent, ATitle) {
+TLumvexWin::TLumvexWin(TWindow* AParent, const char* ATitle, TZustand& AZustand)
+    : TWindow(AParent, ATitle), Zustand(AZustand) {
     Ersteinstellung = true;
     Liniendicke = 2;
     sichtbar = false;
@@ -80,11 +81,11 @@ TLumvexWin::TLumvexWin(TWindow* AParent, const char* ATitle) : TWindow(AParent, 
     Attr.Y = 0;
     Attr.W = 640;
     Attr.H = 480;
-    Achseneinstellen(xl1, xl2, yl1, yl2);
-    Diagramm_Init();
-    WienKurve_erzeugen();
+    Achseneinstellen(Zustand.xl1, Zustand.xl2, Zustand.yl1, Zustand.yl2);
+    Diagramm_Init(0);
+    Zustand.WienKurve_erzeugen();
     EinstellWin = new TEinstellWin(this, "Temperatur  ", std::int16_t(Attr.W - 185),
-                                   std::int16_t(Attr.Y + 23));
+                                   std::int16_t(Attr.Y + 23), Zustand);
     Stifte_Farben_einstellen();
     Legendenschrift_einstellen();
     Ersteinstellung = false;
@@ -94,8 +95,8 @@ TLumvexWin::~TLumvexWin() {
     Font.reset();
     for (std::size_t i = 1; i <= 5; ++i)
         Pen[i].reset();
-    Kurven_loeschen();
-    WienKurve_freigeben();
+    Zustand.Kurven_loeschen();
+    Zustand.WienKurve_freigeben();
 }
 
 bool TLumvexWin::CanClose() {
@@ -103,11 +104,9 @@ bool TLumvexWin::CanClose() {
 }
 
 void TLumvexWin::Paint(HDC PaintDC, TPaintStruct& /*PaintInfo*/) {
-    WinDC = PaintDC;
-    Diagramm_Init();
+    Diagramm_Init(PaintDC);
     Legende = plot::Diagramm_zeichnen(
-        PaintDC, {Koord, Pen, Farbe, HFONT(Font.get()), WinWidth, WinHeight, sichtbar});
-    WinDC = 0;
+        PaintDC, {Zustand, Koord, Pen, Farbe, HFONT(Font.get()), WinWidth, WinHeight, sichtbar});
 }
 
 void TLumvexWin::WMPaint(TMessage& Msg) {
@@ -136,29 +135,31 @@ void TLumvexWin::Neu_zeichnen() {
 
 void TLumvexWin::Achseneinstellen(Real x1neu, Real x2neu, Real y1neu, Real y2neu) {
     assert(x1neu < x2neu && y1neu < y2neu);
-    x1 = x1neu;
-    x2 = x2neu;
-    y1 = y1neu;
-    y2 = y2neu;
-    dx = (x2 - x1) / Punktzahl;
-    scalx = Skalenabstand_x(x2 - x1);
-    scaly = real::nearbyint(y2 / 15);
-    if (Frequenz) {
+    TZustand& Z = Zustand;
+    Z.x1 = x1neu;
+    Z.x2 = x2neu;
+    Z.y1 = y1neu;
+    Z.y2 = y2neu;
+    Z.dx = (Z.x2 - Z.x1) / Punktzahl;
+    Z.scalx = Skalenabstand_x(Z.x2 - Z.x1);
+    Z.scaly = real::nearbyint(Z.y2 / 15);
+    if (Z.Frequenz) {
         x_Achsenbeschr = xf_Achsenbeschriftung;
         y_Achsenbeschr = yf_Achsenbeschriftung;
     }
-    if (Wellenlaenge) {
+    if (Z.Wellenlaenge) {
         x_Achsenbeschr = xl_Achsenbeschriftung;
         y_Achsenbeschr = yl_Achsenbeschriftung;
     }
     if (!Ersteinstellung)
-        Kurven_berechnen();
+        Z.Kurven_berechnen();
     Neu_zeichnen();
 }
 
-void TLumvexWin::Diagramm_Init() {
-    Koord.Init(1, 1, std::uint16_t(WinWidth), std::uint16_t(WinHeight), x1, x2, y1, y2, 0, 0, scalx,
-               scaly, "", "", 3, 2, 5, 4, 2, x_Achsenbeschr, y_Achsenbeschr, WinDC);
+void TLumvexWin::Diagramm_Init(HDC WinDC) {
+    const TZustand& Z = Zustand;
+    Koord.Init(1, 1, std::uint16_t(WinWidth), std::uint16_t(WinHeight), Z.x1, Z.x2, Z.y1, Z.y2, 0,
+               0, Z.scalx, Z.scaly, "", "", 3, 2, 5, 4, 2, x_Achsenbeschr, y_Achsenbeschr, WinDC);
 }
 
 void TLumvexWin::Stifte_Farben_einstellen() {

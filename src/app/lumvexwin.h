@@ -12,6 +12,7 @@
 #include "framework/printer.h"
 #include "framework/window.h"
 #include "interaction/fadenkreuz.h"
+#include "model/state.h"
 #include "plot/paint.h"
 #include "surface/gdi_raii.h"
 #include "windiag/windiag.h"
@@ -24,16 +25,17 @@ class TLumvexWin : public TWindow {
 public:
     // Builds the window object with its start settings: printer, menu, outer
     // geometry 640 x 480 at (0, 0), wavelength ranges, the hidden locus, the
-    // temperature window, the five pens and the legend font.
-    TLumvexWin(TWindow* AParent, const char* ATitle);
+    // temperature window, the five pens and the legend font. It shows and
+    // changes the settings and curves of `AZustand`, which must outlive it.
+    TLumvexWin(TWindow* AParent, const char* ATitle, TZustand& AZustand);
     // Deletes the legend font and the pens and releases every curve and the
     // locus; the framework then destroys the temperature window.
     ~TLumvexWin() override;
 
     bool CanClose() override;
-    // One paint: WinDC is the paint's context while the coordinate system is
-    // set up afresh (Diagramm_Init) and plot::Diagramm_zeichnen draws the
-    // band, the curves, the legend and the locus from a read-only view of
+    // One paint: the coordinate system is set up afresh on the paint's
+    // context (Diagramm_Init) and plot::Diagramm_zeichnen draws the band, the
+    // curves, the legend and the locus from the state and a read-only view of
     // this window; the legend's place is kept in Legende.
     void Paint(HDC PaintDC, TPaintStruct& PaintInfo) override;
     void WMSize(TMessage& Msg) override;
@@ -58,9 +60,10 @@ public:
     void CMWertebereiche(TMessage& Msg);
 
     // Layout: current ranges, steps and titles (each lower end below its
-    // upper end); the coordinate system; pens.
+    // upper end); the coordinate system on the current settings and client
+    // size, drawing onto WinDC (0: set up only); pens.
     void Achseneinstellen(Real x1neu, Real x2neu, Real y1neu, Real y2neu);
-    void Diagramm_Init();
+    void Diagramm_Init(HDC WinDC);
     void Stifte_Farben_einstellen();
 
     // Invalidates the whole client area with erase and paints at once.
@@ -77,6 +80,7 @@ public:
     // tools and tests read it; only the window's own methods write it: the
     // line-width dialog hands back the chosen width, the range dialog writes
     // the program-wide settings, the cross-hair keeps its own state.
+    TZustand& Zustand; // the program-wide settings and curves, the application's
     bool sichtbar = false;
     std::unique_ptr<TPrinter> Printer;
     bool Ersteinstellung = false;

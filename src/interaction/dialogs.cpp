@@ -5,7 +5,6 @@
 #include <cassert>
 
 #include "ids/lumvexde.h"
-#include "model/model.h"
 
 namespace lumvex {
 
@@ -89,21 +88,22 @@ const TResponseTable& TDialog2::ResponseTable() const {
     return Table;
 }
 
-TDialog2::TDialog2(TWindow* AParent, const char* AName) : TDialog(AParent, AName) {}
+TDialog2::TDialog2(TWindow* AParent, const char* AName, TEinstellungen& Einstellungen)
+    : TDialog(AParent, AName), E_(Einstellungen) {}
 
 void TDialog2::SetupWindow() {
     TDialog::SetupWindow();
-    Gruppe_setzen(*this, kWellenlaenge, xl2);
-    Gruppe_setzen(*this, kFrequenz, xf2);
-    Gruppe_setzen(*this, kStrahldichte, yl2);
+    Gruppe_setzen(*this, kWellenlaenge, E_.xl2);
+    Gruppe_setzen(*this, kFrequenz, E_.xf2);
+    Gruppe_setzen(*this, kStrahldichte, E_.yl2);
 }
 
 void TDialog2::Ok(TMessage& /*Msg*/) {
-    Gruppe_lesen(HWindow, kWellenlaenge, xl1, xl2);
-    Gruppe_lesen(HWindow, kFrequenz, xf1, xf2);
-    Gruppe_lesen(HWindow, kStrahldichte, yl1, yl2);
-    yf2 = yl2;
-    yf1 = yl1;
+    Gruppe_lesen(HWindow, kWellenlaenge, E_.xl1, E_.xl2);
+    Gruppe_lesen(HWindow, kFrequenz, E_.xf1, E_.xf2);
+    Gruppe_lesen(HWindow, kStrahldichte, E_.yl1, E_.yl2);
+    E_.yf2 = E_.yl2;
+    E_.yf1 = E_.yl1;
     EndDlg(id_Ok);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/dialog.h"
+#include "model/settings.h"
 
 namespace lumvex {
 
@@ -33,7 +34,9 @@ private:
 // and radiance (116..119) axes; each lower end is minus a tenth of the upper.
 class TDialog2 : public TDialog {
 public:
-    TDialog2(TWindow* AParent, const char* AName);
+    // Shows and writes the value ranges of `Einstellungen`, which must outlive
+    // the dialog.
+    TDialog2(TWindow* AParent, const char* AName, TEinstellungen& Einstellungen);
     // Checks the buttons of the current ranges.
     void SetupWindow() override;
     // Writes the checked choices into the ranges of both modes.
@@ -41,6 +44,9 @@ public:
 
     const TResponseTable& ResponseTable() const override;
     static const TResponseTable Table;
+
+private:
+    TEinstellungen& E_;
 };
 
 } // namespace lumvex

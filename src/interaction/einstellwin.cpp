@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "model/model.h"
 #include "windiag/windiag.h"
 
 namespace lumvex {
@@ -23,8 +22,8 @@ const TResponseTable& TEinstellWin::ResponseTable() const {
 }
 
 TEinstellWin::TEinstellWin(TWindow* AParent, const char* Title, std::int16_t PosX,
-                           std::int16_t PosY)
-    : TWindow(AParent, Title) {
+                           std::int16_t PosY, TZustand& Zustand)
+    : TWindow(AParent, Title), Zustand_(Zustand) {
     sichtbar = true;
     Attr.W = 170;
     Attr.H = 100;
@@ -81,7 +80,7 @@ void TEinstellWin::UpDate(TMessage& /*Msg*/) {
 }
 
 void TEinstellWin::Neue_Kurve(TMessage& /*Msg*/) {
-    Kurve_hinzufuegen(TVorschlag);
+    Zustand_.Kurve_hinzufuegen(TVorschlag);
     if (Parent != nullptr && Parent->HWindow != 0) {
         InvalidateRect(Parent->HWindow, nullptr, true);
         UpdateWindow(Parent->HWindow);

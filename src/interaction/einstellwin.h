@@ -9,6 +9,7 @@
 #include "framework/controls.h"
 #include "framework/window.h"
 #include "ids/lumvexde.h"
+#include "model/state.h"
 #include "surface/gdi_raii.h"
 
 namespace lumvex {
@@ -16,8 +17,10 @@ namespace lumvex {
 class TEinstellWin : public TWindow {
 public:
     // A visible 170 x 100 window at screen position (PosX, PosY) with its
-    // scroll bar and button; owned by AParent.
-    TEinstellWin(TWindow* AParent, const char* Title, std::int16_t PosX, std::int16_t PosY);
+    // scroll bar and button; owned by AParent. Its curves go into the store
+    // of `Zustand`, which must outlive the window.
+    TEinstellWin(TWindow* AParent, const char* Title, std::int16_t PosX, std::int16_t PosY,
+                 TZustand& Zustand);
     ~TEinstellWin() override;
 
     const char* GetClassName() override;
@@ -46,6 +49,9 @@ public:
     OwnedObject Font1;
     HFONT OldFont = 0;
     bool sichtbar = true;
+
+private:
+    TZustand& Zustand_;
 };
 
 using PEinstellWin = TEinstellWin*;

@@ -55,9 +55,10 @@ struct Zaehlertafel {
 };
 
 template <class Zaehler>
-const Zaehlertafel& ZaehlerAufGitter(Real start, std::int16_t n, Zaehler zaehler) {
+const Zaehlertafel& ZaehlerAufGitter(bool frequenz, Real start, Real dx, std::int16_t n,
+                                     Zaehler zaehler) {
     static Zaehlertafel tafel;
-    if (tafel.n == n && tafel.frequenz == Frequenz && tafel.start == start && tafel.schritt == dx) {
+    if (tafel.n == n && tafel.frequenz == frequenz && tafel.start == start && tafel.schritt == dx) {
         return tafel;
     }
     Real x = start;
@@ -65,7 +66,7 @@ const Zaehlertafel& ZaehlerAufGitter(Real start, std::int16_t n, Zaehler zaehler
         tafel.werte[j] = zaehler(x);
         x = x + dx;
     }
-    tafel.frequenz = Frequenz;
+    tafel.frequenz = frequenz;
     tafel.start = start;
     tafel.schritt = dx;
     tafel.n = n;
@@ -73,7 +74,7 @@ const Zaehlertafel& ZaehlerAufGitter(Real start, std::int16_t n, Zaehler zaehler
 }
 
 // Fills werte[1..N] on the grid x(1) = start, x(i+1) = x(i) + dx, up to x2
-// (at least one sample, at most 1000) with Strahlungsbruch(zaehler(x),
+// (dx and x2 of E; at least one sample, at most 1000) with Strahlungsbruch(zaehler(x),
 // exponent(x)), or 0 for T = 0, and returns N. Every sample is the value of
 // the same operations on the same numbers as one sample at a time; they only
 // run in passes (exponents, exponentials, quotients), so that the
@@ -83,8 +84,9 @@ const Zaehlertafel& ZaehlerAufGitter(Real start, std::int16_t n, Zaehler zaehler
 // exponential is infinity again; the finite numerator divided by it is
 // exactly the limit 0, with no exception raised.
 template <class Exponent, class Zaehler>
-std::int16_t Abtasten(std::array<Real, 1001>& werte, std::int16_t T, Real start, Exponent exponent,
-                      Zaehler zaehler) {
+std::int16_t Abtasten(const TEinstellungen& E, std::array<Real, 1001>& werte, std::int16_t T,
+                      Real start, Exponent exponent, Zaehler zaehler) {
+    const Real dx = E.dx, x2 = E.x2;
     const Real grenze = Exponentengrenze();
     std::int16_t i = 1;
     Real x = start;
@@ -101,7 +103,7 @@ std::int16_t Abtasten(std::array<Real, 1001>& werte, std::int16_t T, Real start,
     for (std::size_t j = 1; j <= std::size_t(n); ++j) {
         werte[j] = real::exp(werte[j]);
     }
-    const Zaehlertafel& tafel = ZaehlerAufGitter(start, n, zaehler);
+    const Zaehlertafel& tafel = ZaehlerAufGitter(E.Frequenz, start, dx, n, zaehler);
     for (std::size_t j = 1; j <= std::size_t(n); ++j) {
         werte[j] = tafel.werte[j] / (werte[j] - 1);
     }
@@ -124,36 +126,36 @@ Real Strahldichte_Wellenlaenge(std::int16_t T, Real l) {
     return Strahlungsbruch(WellenlaengenZaehler(l), WellenlaengenC2(T) / l);
 }
 
-TKurve::TKurve(std::int16_t NewTemperatur) {
-    Init(NewTemperatur);
+TKurve::TKurve(const TEinstellungen& E, std::int16_t NewTemperatur) {
+    Init(E, NewTemperatur);
 }
 
-void TKurve::Init(std::int16_t NewTemperatur) {
+void TKurve::Init(const TEinstellungen& E, std::int16_t NewTemperatur) {
     assert(NewTemperatur >= 0);
     T = NewTemperatur;
-    berechnen();
+    berechnen(E);
 }
 
-void TKurve::berechnen() {
-    assert(Frequenz != Wellenlaenge);
-    if (Frequenz) {
-        Frequenzblock();
+void TKurve::berechnen(const TEinstellungen& E) {
+    assert(E.Frequenz != E.Wellenlaenge);
+    if (E.Frequenz) {
+        Frequenzblock(E);
     }
-    if (Wellenlaenge) {
-        Wellenlaengenblock();
+    if (E.Wellenlaenge) {
+        Wellenlaengenblock(E);
     }
 }
 
-void TKurve::Frequenzblock() {
+void TKurve::Frequenzblock(const TEinstellungen& E) {
     const Real C2 = T == 0 ? 0 : FrequenzC2(T);
     N = Abtasten(
-        Datensatz, T, dx, [C2](Real f) { return C2 * f; }, FrequenzZaehler);
+        E, Datensatz, T, E.dx, [C2](Real f) { return C2 * f; }, FrequenzZaehler);
 }
 
-void TKurve::Wellenlaengenblock() {
+void TKurve::Wellenlaengenblock(const TEinstellungen& E) {
     const Real C2 = T == 0 ? 0 : WellenlaengenC2(T);
     N = Abtasten(
-        Datensatz, T, dx + Anfang, [C2](Real l) { return C2 / l; }, WellenlaengenZaehler);
+        E, Datensatz, T, E.dx + Anfang, [C2](Real l) { return C2 / l; }, WellenlaengenZaehler);
 }
 
 } // namespace lumvex

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/settings.h"
+
 namespace lumvex {
 
 // A screen point: 16-bit signed pixel coordinates, rows growing downwards.
@@ -30,17 +32,17 @@ public:
     std::array<Real, 1001> Datensatz{};          // samples 1..Anzahl(); entry 0 unused
     std::array<TPointS, 1001> Bildschirmpunkt{}; // room for screen points, unused by the model
 
-    // A curve of NewTemperatur kelvin (>= 0), computed for the current mode and range.
-    explicit TKurve(std::int16_t NewTemperatur);
+    // A curve of NewTemperatur kelvin (>= 0), computed for the mode and range of E.
+    TKurve(const TEinstellungen& E, std::int16_t NewTemperatur);
 
-    // Takes NewTemperatur (>= 0) and recomputes the samples in place.
-    void Init(std::int16_t NewTemperatur);
+    // Takes NewTemperatur (>= 0) and recomputes the samples in place for E.
+    void Init(const TEinstellungen& E, std::int16_t NewTemperatur);
 
-    // Recomputes Datensatz for T on the grid of the current mode: x(1) = dx in
+    // Recomputes Datensatz for T on the grid of the mode of E: x(1) = dx in
     // frequency mode, Anfang + dx in wavelength mode, each further point dx on;
     // one sample per point up to x2 (at least one, at most 1000). Entries above
-    // the new count keep their old values.
-    void berechnen();
+    // the new count keep their old values. Exactly one mode of E is set.
+    void berechnen(const TEinstellungen& E);
 
     // Number of valid samples (entries 1..Anzahl()) of the last berechnen.
     std::int16_t Anzahl() const { return N; }
@@ -48,8 +50,8 @@ public:
 private:
     std::int16_t N = 0;
 
-    void Frequenzblock();
-    void Wellenlaengenblock();
+    void Frequenzblock(const TEinstellungen& E);
+    void Wellenlaengenblock(const TEinstellungen& E);
 };
 
 using PKurve = TKurve*;

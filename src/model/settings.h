@@ -1,14 +1,11 @@
-// Program-wide plot settings of Lumvex: physical constants, display mode,
-// the value ranges kept per mode, the range being plotted with its sampling
-// and tick steps, the axis titles and the device context of the paint in
-// progress. Everything lives for the whole run and starts from built-in
-// values; nothing is saved between runs. Touched from one thread only.
+// Plot settings of Lumvex: physical constants, axis titles, and the settings
+// object with the display mode, the value ranges kept per mode and the range
+// being plotted with its sampling and tick steps. The settings start from
+// built-in values; nothing is saved between runs. Touched from one thread only.
 #pragma once
 
-#include "base/handles.h"
 #include "base/real.h"
 #include <cstdint>
-#include <limits>
 
 namespace lumvex {
 
@@ -48,38 +45,32 @@ inline constexpr char yl_Achsenbeschriftung[] = "Spektrale Strahldichte in 10 W/
 inline constexpr char xf_Achsenbeschriftung[] = "Frequenz in 10^15 Hz";
 inline constexpr char yf_Achsenbeschriftung[] = "Spektrale Strahldichte in 10^-10 W/(m*m*Hz*sr)";
 
-// --- Display mode ------------------------------------------------------------
+// --- Program-wide settings ---------------------------------------------------
 
-// Exactly one of the two is true: the x axis shows frequency or wavelength.
-extern bool Frequenz;
-extern bool Wellenlaenge;
+// Display mode, the value ranges kept per mode and the range being plotted,
+// under the names of the program's design. Every field starts from its
+// built-in value; a fresh object is the start state.
+struct TEinstellungen {
+    // Exactly one of the two is true: the x axis shows frequency or wavelength.
+    bool Frequenz = false;
+    bool Wellenlaenge = true;
 
-// --- Value ranges kept per mode (written by the value range dialog) ----------
+    // Value ranges kept per mode (written by the value range dialog).
+    Real xl1 = -0.5L, xl2 = 6, yl1 = -10, yl2 = 150; // wavelength mode
+    Real xf1 = -0.1L, xf2 = 1, yf1 = -10, yf2 = 150; // frequency mode
 
-extern Real xl1, xl2, yl1, yl2; // wavelength mode
-extern Real xf1, xf2, yf1, yf2; // frequency mode
+    // Range being plotted (written by the axis setting). It starts as the
+    // axis setting makes it from the wavelength start ranges, so curves can
+    // be computed before any window exists.
+    Real x1 = xl1, x2 = xl2;         // x range being plotted
+    Real y1 = yl1, y2 = yl2;         // radiance range being plotted
+    Real dx = (x2 - x1) / Punktzahl; // sampling step, (x2 - x1) / Punktzahl
+    Real scalx = 0.5L;               // distance between tick marks on the x axis
+    Real scaly = 10;                 // distance between tick marks on the y axis
 
-// --- Range being plotted (written by the axis setting) -----------------------
-
-extern Real x1, x2; // x range being plotted
-extern Real y1, y2; // radiance range being plotted
-extern Real dx;     // sampling step, (x2 - x1) / Punktzahl
-extern Real scalx;  // distance between tick marks on the x axis
-extern Real scaly;  // distance between tick marks on the y axis
-
-// --- Paint in progress -------------------------------------------------------
-
-// Device context of the paint in progress; 0 outside a paint.
-extern HDC WinDC;
-
-// The first point of the sampling grid with step `schritt` in the current
-// mode: `schritt` in frequency mode, Anfang + `schritt` in wavelength mode.
-inline Real Gitteranfang(Real schritt) {
-    return Wellenlaenge ? schritt + Anfang : schritt;
-}
-
-// Restores mode, ranges, plotted range and WinDC to their start values; the
-// plotted range is the one the wavelength start ranges give.
-void Einstellungen_zuruecksetzen();
+    // The first point of the sampling grid with step `schritt` in the current
+    // mode: `schritt` in frequency mode, Anfang + `schritt` in wavelength mode.
+    Real Gitteranfang(Real schritt) const { return Wellenlaenge ? schritt + Anfang : schritt; }
+};
 
 } // namespace lumvex

@@ -43,21 +43,22 @@ Real Maximum_Wellenlaenge(Real l) {
     return Wellenlaengenwert(C1_Wellenlaenge(), cb_Wellenlaenge(), l);
 }
 
-TWienKurve::TWienKurve() {
-    berechnen();
+TWienKurve::TWienKurve(const TEinstellungen& E) {
+    berechnen(E);
 }
 
-void TWienKurve::berechnen() {
-    assert(Frequenz != Wellenlaenge);
-    if (Frequenz) {
-        Frequenzblock();
+void TWienKurve::berechnen(const TEinstellungen& E) {
+    assert(E.Frequenz != E.Wellenlaenge);
+    if (E.Frequenz) {
+        Frequenzblock(E);
     }
-    if (Wellenlaenge) {
-        Wellenlaengenblock();
+    if (E.Wellenlaenge) {
+        Wellenlaengenblock(E);
     }
 }
 
-void TWienKurve::Frequenzblock() {
+void TWienKurve::Frequenzblock(const TEinstellungen& E) {
+    const Real dx = E.dx, x2 = E.x2;
     const Real C1 = C1_Frequenz();
     const Real cb = cb_Frequenz();
     std::int16_t i = 1;
@@ -70,7 +71,8 @@ void TWienKurve::Frequenzblock() {
     M = i - 1;
 }
 
-void TWienKurve::Wellenlaengenblock() {
+void TWienKurve::Wellenlaengenblock(const TEinstellungen& E) {
+    const Real dx = E.dx, x2 = E.x2;
     const Real C1 = C1_Wellenlaenge();
     const Real cb = cb_Wellenlaenge();
     std::int16_t i = 1;

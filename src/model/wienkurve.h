@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/settings.h"
+
 namespace lumvex {
 
 // Peak radiance of the curve whose maximum lies at the frequency f (in 10^15 Hz),
@@ -21,14 +23,15 @@ public:
     bool zeigen = false;                 // the locus is drawn only while true
     std::array<Real, 1001> WDatensatz{}; // samples 1..Anzahl(); entry 0 unused
 
-    // The locus computed for the current mode and range; zeigen stays as it is.
-    TWienKurve();
+    // The locus computed for the mode and range of E, not shown.
+    explicit TWienKurve(const TEinstellungen& E);
 
-    // Recomputes WDatensatz on the locus grid of the current mode: x(1) = dx in
+    // Recomputes WDatensatz on the locus grid of the mode of E: x(1) = dx in
     // frequency mode, Anfang + dx in wavelength mode, each further point dx / 2
     // on; one sample per point below x2 (at least one, at most 999). Entries
-    // above the new count keep their old values.
-    void berechnen();
+    // above the new count keep their old values; zeigen stays as it is.
+    // Exactly one mode of E is set.
+    void berechnen(const TEinstellungen& E);
 
     // Number of valid samples (entries 1..Anzahl()) of the last berechnen.
     std::int16_t Anzahl() const { return M; }
@@ -36,8 +39,8 @@ public:
 private:
     std::int16_t M = 0;
 
-    void Frequenzblock();
-    void Wellenlaengenblock();
+    void Frequenzblock(const TEinstellungen& E);
+    void Wellenlaengenblock(const TEinstellungen& E);
 };
 
 using PWienKurve = TWienKurve*;

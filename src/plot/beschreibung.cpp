@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "model/model.h"
-
 namespace lumvex::plot {
 
 namespace {
@@ -32,17 +30,17 @@ std::string Achse(const char* name, const char* titel, Real von, Real bis) {
 }
 
 // "Keine Kurve.", "Eine Kurve für 3000 K.", "3 Kurven für 1230 K, 3000 K und 5500 K."
-std::string Kurven() {
-    if (KurvenZahl <= 0 || KurvenZahl > MaxKurvenzahl)
+std::string Kurven(const TZustand& Z) {
+    if (Z.KurvenZahl <= 0 || Z.KurvenZahl > MaxKurvenzahl)
         return "Keine Kurve.";
     std::string text =
-        KurvenZahl == 1 ? "Eine Kurve f\xFCr " : std::to_string(KurvenZahl) + " Kurven f\xFCr ";
-    for (std::int16_t i = 1; i <= KurvenZahl; ++i) {
-        const std::int16_t nr = Temperaturfolge.WertNr[std::size_t(i)];
+        Z.KurvenZahl == 1 ? "Eine Kurve f\xFCr " : std::to_string(Z.KurvenZahl) + " Kurven f\xFCr ";
+    for (std::int16_t i = 1; i <= Z.KurvenZahl; ++i) {
+        const std::int16_t nr = Z.Temperaturfolge.WertNr[std::size_t(i)];
         const TKurve* kurve =
-            nr >= 1 && nr <= MaxKurvenzahl ? Kurve[std::size_t(nr)].get() : nullptr;
+            nr >= 1 && nr <= MaxKurvenzahl ? Z.Kurve[std::size_t(nr)].get() : nullptr;
         if (i > 1)
-            text += i == KurvenZahl ? " und " : ", ";
+            text += i == Z.KurvenZahl ? " und " : ", ";
         text += (kurve != nullptr ? std::to_string(kurve->T) : std::string("?")) + " K";
     }
     return text + ".";
@@ -50,17 +48,17 @@ std::string Kurven() {
 
 } // namespace
 
-std::string Diagrammbeschreibung(bool sichtbar) {
-    std::string text = Frequenz ? "Spektrale Strahldichte \xFC"
-                                  "ber der Frequenz. "
-                                : "Spektrale Strahldichte \xFC"
-                                  "ber der Wellenl\xE4nge. ";
-    text +=
-        Achse("Waagrechte Achse", Frequenz ? xf_Achsenbeschriftung : xl_Achsenbeschriftung, x1, x2);
-    text +=
-        Achse("Senkrechte Achse", Frequenz ? yf_Achsenbeschriftung : yl_Achsenbeschriftung, y1, y2);
-    text += Kurven();
-    if (WienKurve && WienKurve->zeigen)
+std::string Diagrammbeschreibung(const TZustand& Z, bool sichtbar) {
+    std::string text = Z.Frequenz ? "Spektrale Strahldichte \xFC"
+                                    "ber der Frequenz. "
+                                  : "Spektrale Strahldichte \xFC"
+                                    "ber der Wellenl\xE4nge. ";
+    text += Achse("Waagrechte Achse", Z.Frequenz ? xf_Achsenbeschriftung : xl_Achsenbeschriftung,
+                  Z.x1, Z.x2);
+    text += Achse("Senkrechte Achse", Z.Frequenz ? yf_Achsenbeschriftung : yl_Achsenbeschriftung,
+                  Z.y1, Z.y2);
+    text += Kurven(Z);
+    if (Z.WienKurve && Z.WienKurve->zeigen)
         text += " Wiensches Verschiebungsgesetz eingeblendet.";
     if (sichtbar)
         text += " Sichtbares Spektrum eingeblendet.";

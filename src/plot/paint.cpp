@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "model/model.h"
 #include "surface/gdi_raii.h"
 
 namespace lumvex::plot {
@@ -45,40 +44,44 @@ void Abtastwerte_zeichnen(const Koordinatensystem& koord, HDC dc, const std::arr
 } // namespace
 
 Legendenlage Diagramm_zeichnen(HDC PaintDC, const Ansicht& ansicht) {
+    const TZustand& Z = ansicht.Zustand;
     if (ansicht.sichtbar)
-        Sichtbaren_Bereich_zeichnen(PaintDC, ansicht.Koord);
-    for (std::int16_t i = 1; i <= KurvenZahl; ++i) {
+        Sichtbaren_Bereich_zeichnen(PaintDC, ansicht.Koord, Z);
+    for (std::int16_t i = 1; i <= Z.KurvenZahl; ++i) {
         ScopedSelect stift(PaintDC, ansicht.Pen[std::size_t(i)].get());
-        Spektrale_Strahldichte_zeichnen(PaintDC, ansicht.Koord, i, x2, dx);
+        Spektrale_Strahldichte_zeichnen(PaintDC, ansicht.Koord, Z, i, Z.x2, Z.dx);
     }
     const Legendenlage lage = Temperaturen_anzeigen(PaintDC, ansicht);
-    if (WienKurve && WienKurve->zeigen)
-        Wienkurve_zeichnen(PaintDC, ansicht.Koord, x2, dx);
+    if (Z.WienKurve && Z.WienKurve->zeigen)
+        Wienkurve_zeichnen(PaintDC, ansicht.Koord, Z, Z.x2, Z.dx);
     return lage;
 }
 
-void Spektrale_Strahldichte_zeichnen(HDC FensterDC, const Koordinatensystem& Koord, std::int16_t Nr,
-                                     Real xx2, Real dx) {
+void Spektrale_Strahldichte_zeichnen(HDC FensterDC, const Koordinatensystem& Koord,
+                                     const TZustand& Z, std::int16_t Nr, Real xx2, Real dx) {
     assert(Nr >= 1 && Nr <= MaxKurvenzahl);
-    const TKurve* kurve = Kurve[std::size_t(Nr)].get();
+    const TKurve* kurve = Z.Kurve[std::size_t(Nr)].get();
     if (kurve == nullptr)
         return;
-    Abtastwerte_zeichnen(Koord, FensterDC, kurve->Datensatz, Gitteranfang(dx), dx, xx2);
+    Abtastwerte_zeichnen(Koord, FensterDC, kurve->Datensatz, Z.Gitteranfang(dx), dx, xx2);
 }
 
-void Wienkurve_zeichnen(HDC FensterDC, const Koordinatensystem& Koord, Real xx2, Real dx) {
-    if (!WienKurve)
+void Wienkurve_zeichnen(HDC FensterDC, const Koordinatensystem& Koord, const TZustand& Z, Real xx2,
+                        Real dx) {
+    if (!Z.WienKurve)
         return;
-    Abtastwerte_zeichnen(Koord, FensterDC, WienKurve->WDatensatz, Gitteranfang(dx), dx / 2, xx2);
+    Abtastwerte_zeichnen(Koord, FensterDC, Z.WienKurve->WDatensatz, Z.Gitteranfang(dx), dx / 2,
+                         xx2);
 }
 
-void Sichtbaren_Bereich_zeichnen(HDC FensterDC, const Koordinatensystem& Koord) {
+void Sichtbaren_Bereich_zeichnen(HDC FensterDC, const Koordinatensystem& Koord,
+                                 const TEinstellungen& E) {
     OwnedObject pinsel(CreateSolidBrush(kBandfarbe));
     ScopedSelect auswahl(FensterDC, pinsel.get());
-    if (Wellenlaenge)
-        Koord.Rechteck(0.39L, yl2, 0.78L, 0);
-    if (Frequenz)
-        Koord.Rechteck(0.38L, yf2, 0.78L, 0);
+    if (E.Wellenlaenge)
+        Koord.Rechteck(0.39L, E.yl2, 0.78L, 0);
+    if (E.Frequenz)
+        Koord.Rechteck(0.38L, E.yf2, 0.78L, 0);
     auswahl.restore();
 }
 
@@ -100,13 +103,14 @@ Legendenlage Temperaturen_anzeigen(HDC Fenster, const Ansicht& ansicht) {
 
     ScopedSelect schrift(Fenster, ansicht.Font);
     ScopedSelect stift(Fenster, ansicht.Pen[1].get());
-    for (std::int16_t i = 1; i <= KurvenZahl; ++i) {
-        const auto n = std::size_t(Temperaturfolge.WertNr[std::size_t(i)]);
+    const TZustand& Z = ansicht.Zustand;
+    for (std::int16_t i = 1; i <= Z.KurvenZahl; ++i) {
+        const auto n = std::size_t(Z.Temperaturfolge.WertNr[std::size_t(i)]);
         SelectObject(Fenster, ansicht.Pen[n].get());
         SetTextColor(Fenster, ansicht.Farbe[n]);
         Rectangle(Fenster, left, top, right, bottom);
         char Angabe[11];
-        const std::int16_t temperatur = Kurve[n] ? Kurve[n]->T : std::int16_t(0);
+        const std::int16_t temperatur = Z.Kurve[n] ? Z.Kurve[n]->T : std::int16_t(0);
         wvsprintf(Angabe, sizeof Angabe, "%6i  K", &temperatur);
         TextOut(Fenster, std::int16_t(left + 2), std::int16_t(top + 2), Angabe,
                 std::int16_t(std::strlen(Angabe)));

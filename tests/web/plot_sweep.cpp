@@ -38,28 +38,27 @@ Real TickStep(Real w) {
     return w < 1.5L ? 0.1L : w < 3 ? 0.2L : w < 7 ? 0.5L : w < 15 ? 1 : w < 25 ? 2 : 5;
 }
 
-// The settings of a scenario, made current as the program's commands make them.
-void Apply(const Scenario& s) {
-    Zustand_zuruecksetzen();
-    xl2 = s.xl2;
-    xl1 = -(s.xl2 / 10);
-    xf2 = s.xf2;
-    xf1 = -(s.xf2 / 10);
-    yl2 = yf2 = s.y2;
-    yl1 = yf1 = -(s.y2 / 10);
-    Frequenz = s.frequency;
-    Wellenlaenge = !s.frequency;
-    x1 = s.frequency ? xf1 : xl1;
-    x2 = s.frequency ? xf2 : xl2;
-    y1 = s.frequency ? yf1 : yl1;
-    y2 = s.frequency ? yf2 : yl2;
-    dx = (x2 - x1) / Punktzahl;
-    scalx = TickStep(x2 - x1);
-    scaly = real::nearbyint(y2 / 15);
-    WienKurve_erzeugen();
-    WienKurve->zeigen = s.locus;
+// The settings of a scenario, made in Z as the program's commands make them.
+void Apply(const Scenario& s, TZustand& Z) {
+    Z.xl2 = s.xl2;
+    Z.xl1 = -(s.xl2 / 10);
+    Z.xf2 = s.xf2;
+    Z.xf1 = -(s.xf2 / 10);
+    Z.yl2 = Z.yf2 = s.y2;
+    Z.yl1 = Z.yf1 = -(s.y2 / 10);
+    Z.Frequenz = s.frequency;
+    Z.Wellenlaenge = !s.frequency;
+    Z.x1 = s.frequency ? Z.xf1 : Z.xl1;
+    Z.x2 = s.frequency ? Z.xf2 : Z.xl2;
+    Z.y1 = s.frequency ? Z.yf1 : Z.yl1;
+    Z.y2 = s.frequency ? Z.yf2 : Z.yl2;
+    Z.dx = (Z.x2 - Z.x1) / Punktzahl;
+    Z.scalx = TickStep(Z.x2 - Z.x1);
+    Z.scaly = real::nearbyint(Z.y2 / 15);
+    Z.WienKurve_erzeugen();
+    Z.WienKurve->zeigen = s.locus;
     for (std::int16_t t : s.temperatures)
-        Kurve_hinzufuegen(t);
+        Z.Kurve_hinzufuegen(t);
 }
 
 std::uint64_t Hash(const Framebuffer& fb) {
@@ -73,7 +72,8 @@ std::uint64_t Hash(const Framebuffer& fb) {
 }
 
 std::uint64_t Paint(const Scenario& s) {
-    Apply(s);
+    TZustand Z;
+    Apply(s, Z);
     const int deviceW = int(real::nearbyint(s.width * s.scale));
     const int deviceH = int(real::nearbyint(s.height * s.scale));
     Framebuffer fb(deviceW, deviceH);
@@ -86,12 +86,11 @@ std::uint64_t Paint(const Scenario& s) {
                                 0, 0, 0, 0, 0, 0, 0, Proof_Quality, 0, "TimesNewRomanPs"));
     {
         Koordinatensystem koord;
-        WinDC = dc;
-        koord.Init(1, 1, std::uint16_t(w), std::uint16_t(h), x1, x2, y1, y2, 0, 0, scalx, scaly, "",
-                   "", 3, 2, 5, 4, 2, s.frequency ? xf_Achsenbeschriftung : xl_Achsenbeschriftung,
+        koord.Init(1, 1, std::uint16_t(w), std::uint16_t(h), Z.x1, Z.x2, Z.y1, Z.y2, 0, 0, Z.scalx,
+                   Z.scaly, "", "", 3, 2, 5, 4, 2,
+                   s.frequency ? xf_Achsenbeschriftung : xl_Achsenbeschriftung,
                    s.frequency ? yf_Achsenbeschriftung : yl_Achsenbeschriftung, dc);
-        plot::Diagramm_zeichnen(dc, {koord, pens, kColours, HFONT(font.get()), w, h, s.band});
-        WinDC = 0;
+        plot::Diagramm_zeichnen(dc, {Z, koord, pens, kColours, HFONT(font.get()), w, h, s.band});
     }
     font.reset();
     for (auto& pen : pens)

@@ -214,7 +214,7 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
         outputs.log->Write(recorder.text());
     }
     if (outputs.csv != nullptr)
-        outputs.csv->Write(render::CurvesCsv());
+        outputs.csv->Write(render::CurvesCsv(app.Zustand));
     SetMessageBoxHook(nullptr);
     if (!outputs.set.Commit(error))
         return Fail(error);

@@ -29,13 +29,13 @@ void AppendNumber(std::string& out, Real value) {
         out.append(buffer, end);
 }
 
-// The number of grid points of the current mode and range: the count every
-// stored curve holds, or that of a probe curve when the store is empty.
-std::int16_t GridPoints() {
-    for (std::int16_t slot = 1; slot <= KurvenZahl; ++slot)
-        if (Kurve[std::size_t(slot)])
-            return Kurve[std::size_t(slot)]->Anzahl();
-    return std::make_unique<TKurve>(std::int16_t(0))->Anzahl();
+// The number of grid points of the current mode and range of Z: the count
+// every stored curve holds, or that of a probe curve when the store is empty.
+std::int16_t GridPoints(const TZustand& Z) {
+    for (std::int16_t slot = 1; slot <= Z.KurvenZahl; ++slot)
+        if (Z.Kurve[std::size_t(slot)])
+            return Z.Kurve[std::size_t(slot)]->Anzahl();
+    return std::make_unique<TKurve>(Z, std::int16_t(0))->Anzahl();
 }
 
 } // namespace
@@ -82,20 +82,20 @@ bool WorthBands(int width, int height) {
     return width > 0 && height > 0 && PngBandEncoder(width, height, ByteSink{}).bandRows() < height;
 }
 
-std::string CurvesCsv() {
+std::string CurvesCsv(const TZustand& Z) {
     std::string out = "x";
-    for (std::int16_t slot = 1; slot <= KurvenZahl; ++slot) {
+    for (std::int16_t slot = 1; slot <= Z.KurvenZahl; ++slot) {
         out += ",T";
-        out += std::to_string(Kurve[std::size_t(slot)] ? Kurve[std::size_t(slot)]->T : 0);
+        out += std::to_string(Z.Kurve[std::size_t(slot)] ? Z.Kurve[std::size_t(slot)]->T : 0);
     }
     out += '\n';
-    const std::int16_t points = GridPoints();
-    Real x = Gitteranfang(dx);
-    for (std::int16_t i = 1; i <= points; ++i, x = x + dx) {
+    const std::int16_t points = GridPoints(Z);
+    Real x = Z.Gitteranfang(Z.dx);
+    for (std::int16_t i = 1; i <= points; ++i, x = x + Z.dx) {
         AppendNumber(out, x);
-        for (std::int16_t slot = 1; slot <= KurvenZahl; ++slot) {
+        for (std::int16_t slot = 1; slot <= Z.KurvenZahl; ++slot) {
             out += ',';
-            const TKurve* kurve = Kurve[std::size_t(slot)].get();
+            const TKurve* kurve = Z.Kurve[std::size_t(slot)].get();
             AppendNumber(out, kurve != nullptr ? kurve->Datensatz[std::size_t(i)] : 0.0L);
         }
         out += '\n';

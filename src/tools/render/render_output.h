@@ -10,6 +10,7 @@
 
 #include "framework/message.h"
 #include "framework/output_file.h"
+#include "model/state.h"
 
 class Framebuffer;
 
@@ -29,10 +30,10 @@ bool WritePngInBands(HWND window, OutputFile& file, std::string& error);
 // when it is larger than one band of the encoder.
 bool WorthBands(int width, int height);
 
-// The samples of the stored curves in slot order: a header "x,T1,T2,..." and
-// one line per grid point of the current mode with x and each curve's value,
-// 10 significant digits, "." as decimal point, whatever the locale.
-std::string CurvesCsv();
+// The samples of the curves stored in Z in slot order: a header
+// "x,T1,T2,..." and one line per grid point of Z's mode with x and each
+// curve's value, 10 significant digits, "." as decimal point, whatever the locale.
+std::string CurvesCsv(const TZustand& Z);
 
 // A message naming two of `paths` that are the same file (also through a
 // symbolic link, another spelling of the folder, or both "-"); empty if all

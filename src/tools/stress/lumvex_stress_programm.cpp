@@ -58,7 +58,6 @@ struct Objekte {
 class Programm {
 public:
     Programm() : vorher_(Objekte::jetzt()) {
-        Zustand_zuruecksetzen();
         RegisterLumvexResources();
         fw::SetBackend(fw::qt::QtBackend());
         app_ = std::make_unique<TLumvexApp>(argc_, argv_);
@@ -227,31 +226,32 @@ private:
 
     // Curve store, order, mode flags and samples.
     std::optional<std::string> Kurvenspeicher() const {
-        if (KurvenZahl < 0 || KurvenZahl > MaxKurvenzahl)
-            return "KurvenZahl = " + std::to_string(KurvenZahl);
+        const TZustand& Z = app_->Zustand;
+        if (Z.KurvenZahl < 0 || Z.KurvenZahl > MaxKurvenzahl)
+            return "KurvenZahl = " + std::to_string(Z.KurvenZahl);
         for (std::int16_t i = 1; i <= MaxKurvenzahl; ++i)
-            if (bool(Kurve[std::size_t(i)]) != (i <= KurvenZahl))
+            if (bool(Z.Kurve[std::size_t(i)]) != (i <= Z.KurvenZahl))
                 return "Platz " + std::to_string(i) + " passt nicht zu KurvenZahl";
         std::array<bool, MaxKurvenzahl + 1> gesehen{};
-        for (std::int16_t i = 1; i <= KurvenZahl; ++i) {
-            const int n = Temperaturfolge.WertNr[std::size_t(i)];
-            if (n < 1 || n > KurvenZahl || gesehen[std::size_t(n)])
+        for (std::int16_t i = 1; i <= Z.KurvenZahl; ++i) {
+            const int n = Z.Temperaturfolge.WertNr[std::size_t(i)];
+            if (n < 1 || n > Z.KurvenZahl || gesehen[std::size_t(n)])
                 return std::string("WertNr ist keine Permutation");
             gesehen[std::size_t(n)] = true;
         }
-        if (Frequenz == Wellenlaenge)
+        if (Z.Frequenz == Z.Wellenlaenge)
             return std::string("nicht genau einer von Frequenz und Wellenlaenge");
-        for (std::int16_t i = 1; i <= KurvenZahl; ++i) {
-            const TKurve& k = *Kurve[std::size_t(i)];
+        for (std::int16_t i = 1; i <= Z.KurvenZahl; ++i) {
+            const TKurve& k = *Z.Kurve[std::size_t(i)];
             for (std::int16_t j = 1; j <= k.Anzahl(); ++j)
                 if (!std::isfinite(k.Datensatz[std::size_t(j)]) || k.Datensatz[std::size_t(j)] < 0)
                     return "Kurve " + std::to_string(i) + " Wert " + std::to_string(j) +
                            " ist nicht endlich";
         }
-        if (!WienKurve)
+        if (!Z.WienKurve)
             return std::string("die Wienkurve fehlt");
-        for (std::int16_t j = 1; j <= WienKurve->Anzahl(); ++j)
-            if (!std::isfinite(WienKurve->WDatensatz[std::size_t(j)]))
+        for (std::int16_t j = 1; j <= Z.WienKurve->Anzahl(); ++j)
+            if (!std::isfinite(Z.WienKurve->WDatensatz[std::size_t(j)]))
                 return "Wienkurve Wert " + std::to_string(j) + " ist nicht endlich";
         return std::nullopt;
     }
