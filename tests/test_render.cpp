@@ -309,6 +309,54 @@ TEST_F(RenderTool, LogShowsTheAxisTitlesWithTheirUnits) {
     }
 }
 
+// The x-axis title's font grows with the client height while its place
+// below the axis does not: on a maximised window its cell would cross the
+// bottom edge. There it stands just high enough to be whole (its cell, the
+// diagram font's height, ends at the last row); where it fits it keeps the
+// place 23 rows above the edge.
+TEST_F(RenderTool, TheXAxisTitleIsWholeAtTheBottomEdge) {
+    struct Case {
+        int width, height, top;
+    };
+    const Case cases[] = {
+        {640, 480, 457},         // fits: 17 rows from row 457
+        {1280, 600, 577},        // fits: a cell of 21
+        {1920, 1042, 1042 - 37}, // a cell of 37 would end 14 rows below the edge
+        {1280, 781, 781 - 28},   // a cell of 28
+        {1920, 1080, 1080 - 38},
+    };
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        ASSERT_EQ(Run("--size " + size + " --log " + (dir / "log.txt").string() + " --png " +
+                      (dir / "p.png").string() + " temp=3000"),
+                  0)
+            << Read("stderr.txt");
+        const std::string log = Read("log.txt");
+        int cell = 0;
+        ASSERT_EQ(std::sscanf(log.c_str(), "SelectObject font %d", &cell), 1) << log;
+        const std::size_t title = log.find(" \"Wellenl\xC3\xA4nge in 1000 nm\"");
+        ASSERT_NE(title, std::string::npos) << log;
+        const std::size_t line = log.rfind("TextOut ", title);
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + line, "TextOut %d %d", &x, &y), 2);
+        EXPECT_EQ(y, c.top);
+        EXPECT_LE(y + cell, c.height) << "the title's cell crosses the bottom edge";
+        // On the picture: the title's ink reaches into its cell's lower part
+        // (the descender of the g), and no row below the cell exists.
+        QImage image((dir / "p.png").c_str());
+        ASSERT_EQ(image.height(), c.height);
+        int inkRows = 0;
+        for (int row = y; row < c.height; ++row)
+            for (int col = x; col < image.width(); ++col)
+                if ((image.pixel(col, row) & 0xFFFFFF) != 0xFFFFFF) {
+                    ++inkRows;
+                    break;
+                }
+        EXPECT_GE(inkRows, cell * 3 / 4) << "rows of the title's cell with ink";
+    }
+}
+
 // At a scale factor the picture has the device pixels of the screen, the
 // layout stays the 1x layout: the drawing calls (in logical pixels) are the
 // same, mouse positions included.

@@ -253,8 +253,20 @@ std::uint16_t Koordinatensystem::Textbreite(const char* text) const {
     return static_cast<std::uint16_t>(GetTextExtent(WinDc_, text, length) & 0xFFFFu);
 }
 
+int Koordinatensystem::Innerhalb_unten(int y, const char* text) const {
+    const std::int16_t length = Textlaenge(text);
+    if (length == 0)
+        return y;
+    const int height = int(GetTextExtent(WinDc_, text, length) >> 16);
+    const int bottom = int(Eckey2_);
+    if (y + height <= bottom || height > bottom)
+        return y;
+    return bottom - height;
+}
+
 void Koordinatensystem::Text_ausgeben(int x, int y, const char* text) const {
-    TextOut(WinDc_, Gesaettigt(x), Gesaettigt(y), text == nullptr ? "" : text, Textlaenge(text));
+    TextOut(WinDc_, Gesaettigt(x), Gesaettigt(Innerhalb_unten(y, text)),
+            text == nullptr ? "" : text, Textlaenge(text));
 }
 
 } // namespace lumvex

@@ -153,8 +153,12 @@ private:
     void x_Werte(std::int16_t k);
     // Width in pixels of `text` in the context's font (0 on a null context).
     std::uint16_t Textbreite(const char* text) const;
-    // Draws `text` with its top-left corner at (x, y).
+    // Draws `text` with its top-left corner at (x, y), or, where its cell
+    // would reach below the surface's lower edge (Eckey2), just high enough
+    // to show it whole; a text taller than the surface keeps its place.
     void Text_ausgeben(int x, int y, const char* text) const;
+    // The top row for `text` drawn at row y by the rule above.
+    int Innerhalb_unten(int y, const char* text) const;
 
     std::uint16_t Eckex1_ = 0;
     std::uint16_t Eckey1_ = 0;
