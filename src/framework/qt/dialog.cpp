@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "framework/qt/native.h"
+#include "framework/qt/x11_window_type.h"
 
 namespace fw::qt {
 
@@ -318,6 +319,8 @@ std::unique_ptr<NativeDialog> MakeDialog(WindowElement& element, const TDialogTe
         frame.moveCenter(screen->availableGeometry().center());
         dialog->move(frame.topLeft());
     }
+    dialog->winId();
+    MarkWithoutMinimise(*dialog, OwnedKind::Dialog);
     return widgets;
 }
 

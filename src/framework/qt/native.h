@@ -45,9 +45,11 @@ private:
 
 // What the window manager knows of a window of its own: the frame around
 // frame->geometry() (screen pixels, known once it is framed), whether it has
-// been given a position, and a place asked for while it was minimised.
+// been given a position, the size it was last asked for, and a place asked
+// for while it was minimised.
 struct FrameGeometry {
     QMargins margins;
+    QSize askedSize; // the widget size last asked of the window manager
     bool positionHintSent = false;
     bool geometryPending = false;
 };
@@ -71,6 +73,10 @@ bool IsMinimisedWithOwner(const QWidget* frame);
 // with its owner, is placed when it comes back.
 void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& window, bool move,
                         bool size);
+// Whether `frame` is a native window on X11.
+bool OnX11(const QWidget* frame);
+// Puts the frame's top-left corner (window frame included) at `target`.
+void PlaceFrame(QWidget* frame, const QPoint& target);
 
 // The part of a native window shown through one widget of its own
 // (`frame`), the same for windows and dialogs: showing, state, outer
@@ -111,6 +117,8 @@ public:
     ~QtWindow() override;
 
     void SetHandle(HWND handle) override;
+    // Shows or hides the frame; a hidden window shown again keeps its place.
+    void Show(std::int16_t showCmd) override;
     // The frame's geometry, then the menu bar and client inside it.
     void ApplyOuterGeometry(bool move, bool size) override;
     TPoint ClientSize() const override;

@@ -42,7 +42,9 @@ protected:
     }
     void moveEvent(QMoveEvent*) override {
         QtWindow* widgets = WidgetsOf(window);
-        if (widgets == nullptr)
+        // A window manager that gives a hidden window back puts its client
+        // area where the frame was: not a move of the window.
+        if (widgets == nullptr || !isVisible())
             return;
         NoteMargins(*widgets);
         TMessage msg;
@@ -117,7 +119,10 @@ private:
         if (margins == widgets.geometry.margins)
             return;
         widgets.geometry.margins = margins;
-        if (!IsFixedSize(widgets.Element().owner) && InNormalState(widgets.Element()))
+        // A window manager that sized the window itself as it mapped it
+        // (a tiling one) keeps its size: the client shows what it has.
+        if (!IsFixedSize(widgets.Element().owner) && InNormalState(widgets.Element()) &&
+            size() == widgets.geometry.askedSize)
             widgets.ApplyOuterGeometry(false, true);
     }
 };
@@ -240,6 +245,7 @@ void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& 
             frame->setFixedSize(inner.x, inner.y);
         else
             frame->resize(inner.x, inner.y);
+        geometry.askedSize = QSize(inner.x, inner.y);
     }
     if (move) {
         // Also where Qt's widget already stands there (its default is 0, 0):
@@ -248,17 +254,32 @@ void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& 
         // manager places it (north-west gravity), also while Qt does not yet
         // know the frame's size, which a widget's move would need.
         if (!geometry.positionHintSent || OuterRect(frame, geometry.margins).topLeft() != target) {
-            // On X11 a widget's move would configure the client area from
-            // the frame size Qt knows so far (none, just after mapping).
-            QWindow* handle = frame->windowHandle();
-            if (handle == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
-                frame->move(target);
-            if (handle != nullptr) {
-                handle->resize(frame->size());
-                handle->setFramePosition(target);
-            }
+            PlaceFrame(frame, target);
             geometry.positionHintSent = true;
+            return;
         }
+    }
+    // Qt counts a resized window's place as its client area's from then on
+    // (static gravity for the window manager); the frame's place is given
+    // again so that the next configuration keeps counting the frame.
+    if (size && geometry.positionHintSent && OnX11(frame))
+        PlaceFrame(frame, OuterRect(frame, geometry.margins).topLeft());
+}
+
+bool OnX11(const QWidget* frame) {
+    return frame != nullptr && frame->windowHandle() != nullptr &&
+           QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void PlaceFrame(QWidget* frame, const QPoint& target) {
+    // On X11 a widget's move would configure the client area from the frame
+    // size Qt knows so far (none, just after mapping).
+    QWindow* handle = frame->windowHandle();
+    if (!OnX11(frame))
+        frame->move(target);
+    if (handle != nullptr) {
+        handle->resize(frame->size());
+        handle->setFramePosition(target);
     }
 }
 
@@ -278,6 +299,15 @@ void QtWindow::SetHandle(HWND handle) {
     for (QWidget* widget : {frame.data(), static_cast<QWidget*>(client.data())})
         if (widget != nullptr)
             TagWidget(widget, handle);
+}
+
+void QtWindow::Show(std::int16_t showCmd) {
+    // A hidden window comes back with its frame where it was (Attr): Qt
+    // would otherwise place it by its client area.
+    if (showCmd != sw_Hide && frame && frame->isWindow() && !frame->isVisible() &&
+        geometry.positionHintSent && OnX11(frame) && !IsMinimisedWithOwner(frame))
+        PlaceFrame(frame, QPoint(element_.owner.Attr.X, element_.owner.Attr.Y));
+    FramedNative::Show(showCmd);
 }
 
 void QtWindow::ApplyOuterGeometry(bool move, bool size) {
@@ -360,9 +390,13 @@ std::unique_ptr<NativeWindow> MakeWindow(WindowElement& element) {
     if (const TMenuTemplate* menu = MenuFromHandle(window.Attr.Menu); menu != nullptr)
         widgets->menuBar = BuildMenuBar(*menu, frame);
     widgets->client = new ClientView(frame);
+    // A place given before the native window exists counts for the frame:
+    // the window manager gets north-west gravity, so the frame goes there
+    // also before the program knows the frame's size.
+    frame->move(window.Attr.X, window.Attr.Y);
     frame->winId(); // the native window now, so that the frame's margins are known
     if (owner != nullptr && IsFixedSize(window))
-        MarkAsOwnedToolWindow(*frame);
+        MarkWithoutMinimise(*frame, OwnedKind::ToolWindow);
     if (QWindow* handle = frame->windowHandle())
         widgets->geometry.margins = handle->frameMargins();
     return widgets;

@@ -1,5 +1,5 @@
-// The X11 window type of an owned tool window, set through xcb on the
-// native window before it is mapped (Qt has no call for it).
+// The X11 window type of a window without a minimise box, set through xcb
+// on the native window before it is mapped (Qt has no call for it).
 #include "framework/qt/x11_window_type.h"
 
 #include <QGuiApplication>
@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace fw::qt {
 
@@ -27,22 +28,62 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+// The first 32-bit value of a property of `window` of type `type`, or 0.
+std::uint32_t FirstValue(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                         xcb_atom_t type) {
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, property, type, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr)
+        return 0;
+    std::uint32_t value = 0;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
+    std::free(reply);
+    return value;
+}
+
+// The name the running window manager gives itself (_NET_WM_NAME of its
+// _NET_SUPPORTING_WM_CHECK window), or "" without one.
+std::string WindowManagerName(xcb_connection_t* connection, xcb_window_t root) {
+    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t nameAtom = Atom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+    if (check == XCB_ATOM_NONE || nameAtom == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return {};
+    const auto wm = xcb_window_t(FirstValue(connection, root, check, XCB_ATOM_WINDOW));
+    if (wm == XCB_NONE)
+        return {};
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, wm, nameAtom, utf8, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr)
+        return {};
+    std::string name(static_cast<const char*>(xcb_get_property_value(reply)),
+                     std::size_t(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return name;
+}
+
 } // namespace
 
-void MarkAsOwnedToolWindow(QWidget& frame) {
+void MarkWithoutMinimise(QWidget& frame, OwnedKind kind) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     if (x11 == nullptr || x11->connection() == nullptr)
         return;
     xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen == nullptr || WindowManagerName(connection, screen->root) != "Openbox")
+        return;
     const auto window = xcb_window_t(frame.winId());
-    // Window managers take the first type they know. A utility window (Qt's
-    // tool window) may be minimised on its own under some of them; a tool
-    // bar may not. The utility type stays as the fallback.
+    // A window manager takes the first type it knows; Qt's own stays second.
     const std::array<xcb_atom_t, 2> types = {Atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"),
-                                             Atom(connection, "_NET_WM_WINDOW_TYPE_UTILITY")};
+                                             Atom(connection, kind == OwnedKind::Dialog
+                                                                  ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                                  : "_NET_WM_WINDOW_TYPE_UTILITY")};
     const xcb_atom_t property = Atom(connection, "_NET_WM_WINDOW_TYPE");
-    if (property == XCB_ATOM_NONE || types[0] == XCB_ATOM_NONE)
+    if (property == XCB_ATOM_NONE || types[0] == XCB_ATOM_NONE || types[1] == XCB_ATOM_NONE)
         return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
                         std::uint32_t(types.size()), types.data());
