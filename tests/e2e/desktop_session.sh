@@ -11,8 +11,8 @@
 # openbox's own theme and with a theme whose title bars are 40 pixels tall.
 # The outer rectangles of both windows (client area plus _NET_FRAME_EXTENTS),
 # the stacking order after a click into the plot, minimising and restoring
-# the pair, the actions the temperature window allows, "Fenster für
-# Temperatur" and a dialog that the window manager minimises are checked.
+# the pair, the actions the temperature window and a dialog allow, "Fenster
+# für Temperatur" and a request to minimise the dialog are checked.
 #
 # Usage: desktop_session.sh BUILD_DIR [SCREENSHOT_DIR]
 # Needs Xvfb, xdotool, ImageMagick's import, openbox, xprop and xwininfo.
@@ -159,36 +159,6 @@ quit_lumvex() {
     [ "$status" -eq 0 ] || fail "lumvex ended with status $status after \"Beenden\""
 }
 
-# client_geometry WINDOW: sets cx, cy, cw, ch to the client area on the screen.
-client_geometry() {
-    local info
-    info=$(timeout 5 xwininfo -id "$1" 2>/dev/null) || return 1
-    cx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-    cy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-    cw=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    ch=$(sed -n 's/^ *Height: *//p' <<<"$info")
-    [ -n "$cx" ] && [ -n "$cy" ] && [ -n "$cw" ] && [ -n "$ch" ]
-}
-
-# frame_extents WINDOW: sets fl, fr, ft, fb from _NET_FRAME_EXTENTS.
-frame_extents() {
-    local line
-    line=$(timeout 5 xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) || return 1
-    [[ "$line" == *" = "* ]] || return 1
-    IFS=', ' read -r fl fr ft fb <<<"${line#* = }"
-    [ -n "$fb" ]
-}
-
-# outer_geometry WINDOW: sets ox, oy, ow, oh (the framed window) and the
-# client and frame values above.
-outer_geometry() {
-    client_geometry "$1" && frame_extents "$1" || return 1
-    ox=$((cx - fl))
-    oy=$((cy - ft))
-    ow=$((cw + fl + fr))
-    oh=$((ch + ft + fb))
-}
-
 # The main window's outer rectangle is 640 x 480 at the screen's top left.
 main_placed() {
     program_alive
@@ -206,9 +176,6 @@ temp_placed() {
     [ "$temp_seen" = "$want" ]
 }
 
-map_state() {
-    timeout 5 xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'
-}
 both_viewable() {
     program_alive
     [ "$(map_state "$main_win")" = IsViewable ] && [ "$(map_state "$temp_win")" = IsViewable ]
@@ -222,14 +189,6 @@ temp_unmapped() {
     [ "$(map_state "$temp_win")" = IsUnMapped ]
 }
 
-# The window manager's stacking order, bottom to top, as decimal ids.
-stacking() {
-    local line id
-    line=$(timeout 5 xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null) || return 1
-    for id in $(sed 's/.*# //; s/,/ /g' <<<"$line"); do
-        printf '%d\n' "$id"
-    done
-}
 temp_above_main() {
     program_alive
     local order
@@ -304,21 +263,27 @@ check_under_window_manager() {
     frame_extents "$temp_win"
     [ "$ft" -eq "$title_bar" ] || fail "shown again, the temperature window's title bar is $ft, not $title_bar"
 
-    step "a dialog that the window manager minimises takes its owner with it and comes back"
+    step "the dialog offers no minimising; a request to minimise it leaves it and its owner shown"
     open_menu "$main_win" alt+e
     keys Return
     local dialog=
     wait_until 10 find_window 'Ma.*st.*be einstellen' dialog || fail "the dialog \"Maßstäbe einstellen\" did not open"
+    dialog_actions() { program_alive && [[ "$(timeout 5 xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)" == *CLOSE* ]]; }
+    wait_until 10 dialog_actions || fail "the dialog cannot be closed"
+    actions=$(timeout 5 xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+    [[ "$actions" != *MINIMIZE* && "$actions" != *MAXIMIZE* ]] ||
+        fail "the dialog can be minimised or maximised: $actions"
     # The main window's WM_STATE as it changes: Iconic, then Normal again.
     timeout 30 xprop -spy -id "$main_win" WM_STATE >"$work/main-state.txt" 2>/dev/null &
     local spy=$!
     spy_ready() { grep -q 'window state' "$work/main-state.txt"; }
     wait_until 10 spy_ready || fail "xprop does not report the main window's state"
     timeout 10 xdotool windowminimize "$dialog" || fail "xdotool could not minimise the dialog"
+    # Where a window manager minimises it all the same, both come back.
     dialog_back() {
         program_alive
-        grep -q 'window state: Iconic' "$work/main-state.txt" &&
-            [ "$(grep 'window state' "$work/main-state.txt" | tail -n 1)" = $'\t\twindow state: Normal' ] &&
+        sleep 1
+        [ "$(grep 'window state' "$work/main-state.txt" | tail -n 1)" = $'\t\twindow state: Normal' ] &&
             [ "$(map_state "$dialog")" = IsViewable ] && [ "$(map_state "$main_win")" = IsViewable ]
     }
     wait_until 10 dialog_back ||

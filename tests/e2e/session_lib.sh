@@ -103,3 +103,47 @@ find_window() {
 program_alive() {
     running "$app_pid" || fail "lumvex ended unexpectedly"
 }
+
+# client_geometry WINDOW: sets cx, cy, cw, ch to the client area on the screen.
+client_geometry() {
+    local info
+    info=$(timeout 5 xwininfo -id "$1" 2>/dev/null) || return 1
+    cx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+    cy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+    cw=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    ch=$(sed -n 's/^ *Height: *//p' <<<"$info")
+    [ -n "$cx" ] && [ -n "$cy" ] && [ -n "$cw" ] && [ -n "$ch" ]
+}
+
+# frame_extents WINDOW: sets fl, fr, ft, fb from _NET_FRAME_EXTENTS.
+frame_extents() {
+    local line
+    line=$(timeout 5 xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) || return 1
+    [[ "$line" == *" = "* ]] || return 1
+    IFS=', ' read -r fl fr ft fb <<<"${line#* = }"
+    [ -n "$fb" ]
+}
+
+# outer_geometry WINDOW: sets ox, oy, ow, oh (the framed window) and the
+# client and frame values above.
+outer_geometry() {
+    client_geometry "$1" && frame_extents "$1" || return 1
+    ox=$((cx - fl))
+    oy=$((cy - ft))
+    ow=$((cw + fl + fr))
+    oh=$((ch + ft + fb))
+}
+
+# map_state WINDOW: IsViewable, IsUnMapped or IsUnviewable.
+map_state() {
+    timeout 5 xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'
+}
+
+# The window manager's stacking order, bottom to top, as decimal ids.
+stacking() {
+    local line id
+    line=$(timeout 5 xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null) || return 1
+    for id in $(sed 's/.*# //; s/,/ /g' <<<"$line"); do
+        printf '%d\n' "$id"
+    done
+}

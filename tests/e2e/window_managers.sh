@@ -1,0 +1,246 @@
+#!/bin/bash
+# The program under one of the window managers people use: GNOME's mutter,
+# KDE's kwin_x11 (with the Breeze decoration), xfwm4, icewm, fluxbox,
+# openbox, and the tiling i3, each on a private Xvfb server with a session
+# bus of its own.
+#
+# Under a stacking window manager: the temperature window has a frame with
+# a title bar, stands with its frame 23 pixels below the main window's top
+# and 165 pixels left of its client area's right edge, allows closing but no
+# minimising or maximising of its own, is transient for the main window and
+# stays above it after a click into the plot; "Fenster für Temperatur" hides
+# it and shows it again at the same place; the dialog "Maßstäbe einstellen"
+# offers no maximising (and, where the window manager lets a program say
+# so, no minimising). Under every window manager the main window's client
+# area shows exactly what lumvex-render paints at the size the window has
+# (i3 sizes it as it maps it).
+#
+# Usage: window_managers.sh BUILD_DIR WINDOW_MANAGER
+# Needs Xvfb, xdotool, xprop, xwininfo, ImageMagick, dbus-daemon and the
+# window manager. Exit status 0 on success, 1 with a message on the first
+# failed step.
+set -eu
+
+build=${1:?usage: window_managers.sh BUILD_DIR WINDOW_MANAGER}
+wm=${2:?usage: window_managers.sh BUILD_DIR WINDOW_MANAGER}
+build=$(cd "$build" && pwd)
+lumvex=$build/bin/lumvex
+render=$build/bin/lumvex-render
+
+readonly main_caption='Lumvexsches Strahlungsgesetz'
+readonly temp_caption='Temperatur  '
+readonly dialog_caption='Ma.*st.*be einstellen'
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumvex-wm-$wm.XXXXXX")
+tag="wm $wm"
+. "$(dirname "$0")/session_lib.sh"
+xvfb_pid=
+bus_pid=
+wm_pid=
+app_pid=
+clean_up_on_exit app_pid wm_pid bus_pid xvfb_pid
+report_failure() {
+    if [ -s "$work/lumvex.log" ]; then
+        echo "$tag: the program's output:" >&2
+        sed 's/^/    /' "$work/lumvex.log" | head -n 30 >&2
+    fi
+    [ -s "$work/wm.log" ] && tail -n 10 "$work/wm.log" | sed 's/^/    wm: /' >&2
+    return 0
+}
+
+for program in "$lumvex" "$render"; do
+    [ -x "$program" ] || fail "$program was not built"
+done
+
+step "starting Xvfb"
+start_xvfb 1024x768x24
+make_runtime_dir
+export QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
+use_x11_suppressions
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+
+# A session bus of the session's own (mutter and kwin need one).
+dbus-daemon --session --nofork --nopidfile --print-address=3 --address="unix:path=$work/bus" \
+    3>"$work/bus-address" >"$work/bus.log" 2>&1 &
+bus_pid=$!
+bus_ready() {
+    running "$bus_pid" || fail "dbus-daemon ended: $(cat "$work/bus.log")"
+    [ -s "$work/bus-address" ]
+}
+wait_until 20 bus_ready || fail "the session bus did not start within 20 s"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+
+# --- The window manager ----------------------------------------------------------
+
+stacking_wm=1
+case $wm in
+mutter) wm_command=(mutter --x11 --replace --sm-disable) ;;
+kwin) wm_command=(kwin_x11 --replace) ;;
+xfwm4) wm_command=(xfwm4 --replace --compositor=off) ;;
+icewm) wm_command=(icewm) ;;
+fluxbox) wm_command=(fluxbox) ;;
+openbox) wm_command=(openbox) ;;
+i3)
+    stacking_wm=0
+    printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$work/i3.conf"
+    wm_command=(i3 -c "$work/i3.conf")
+    ;;
+*) fail "unknown window manager $wm" ;;
+esac
+command -v "${wm_command[0]}" >/dev/null || fail "${wm_command[0]} is not installed"
+# kwin draws its Breeze frames only with a decoration plugin.
+[ "$wm" != kwin ] || [ -n "$(find /usr/lib -path '*org.kde.kdecoration2*' -name '*breeze*' 2>/dev/null | head -n 1)" ] ||
+    fail "kwin's Breeze decoration (kwin-style-breeze) is not installed"
+
+step "starting ${wm_command[*]}"
+# kwin is a Qt program of its own: it must not inherit the test's choices.
+env -u QT_QPA_PLATFORM -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS -u LD_PRELOAD \
+    "${wm_command[@]}" >"$work/wm.log" 2>&1 &
+wm_pid=$!
+wm_ready() {
+    running "$wm_pid" || fail "${wm_command[0]} ended: $(tail -n 5 "$work/wm.log")"
+    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+# A window manager on a loaded machine may take a while.
+wait_until 60 wm_ready || fail "${wm_command[0]} did not come up within 60 s"
+
+# --- The program -------------------------------------------------------------------
+
+step "starting lumvex"
+(cd "$work" && exec "$lumvex") >"$work/lumvex.log" 2>&1 &
+app_pid=$!
+main_win=
+temp_win=
+wait_until 30 find_window "$main_caption" main_win || fail "no window \"$main_caption\" within 30 s"
+wait_until 30 find_window "$temp_caption" temp_win || fail "no window \"$temp_caption\" within 30 s"
+
+# --- Frame, place and actions of the temperature window ---------------------------
+
+# The frame of a stacking window manager stands at (main x + client width -
+# 165, main y + 23), with a 168 x 79 client area.
+temp_placed() {
+    program_alive
+    outer_geometry "$main_win" || return 1
+    local want="$((ox + cw - 165)) $((oy + 23)) 168 79"
+    outer_geometry "$temp_win" || return 1
+    temp_seen="$ox $oy $cw $ch (frame $fl,$fr,$ft,$fb)"
+    [ "$ox $oy $cw $ch" = "$want" ] && [ "$ft" -gt 0 ]
+}
+main_placed() {
+    program_alive
+    outer_geometry "$main_win" && [ "$ox $oy $ow $oh" = "0 0 640 480" ]
+}
+allowed_actions() {
+    timeout 5 xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | sed 's/.*= //; s/_NET_WM_ACTION_//g'
+}
+temp_above_main() {
+    program_alive
+    local order
+    order=$(stacking | grep -nxE "$main_win|$temp_win" | cut -d: -f2 | tr '\n' ' ')
+    [ "$order" = "$main_win $temp_win " ]
+}
+
+transient=$(timeout 5 xprop -id "$temp_win" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')
+[ -n "$transient" ] && [ "$((transient))" -eq "$main_win" ] ||
+    fail "the temperature window is not transient for the main window: ${transient:-none}"
+
+if [ "$stacking_wm" = 1 ]; then
+    wait_until 30 main_placed ||
+        fail "the main window's outer rectangle is ${ow:-?}x${oh:-?}+${ox:-?}+${oy:-?}, not 640x480+0+0"
+    step "main window: outer 640x480+0+0, frame $fl,$fr,$ft,$fb"
+    wait_until 30 temp_placed || fail "the temperature window stands at ${temp_seen:-?}, not where its owner puts it"
+    step "temperature window: frame at $temp_seen"
+    placed_at=$temp_seen
+    has_close() { program_alive && [[ "$(allowed_actions "$temp_win")" == *CLOSE* ]]; }
+    wait_until 10 has_close || fail "the temperature window cannot be closed: $(allowed_actions "$temp_win")"
+    actions=$(allowed_actions "$temp_win")
+    [[ "$actions" != *MINIMIZE* && "$actions" != *MAXIMIZE* ]] ||
+        fail "the temperature window can be minimised or maximised on its own: $actions"
+    step "temperature window allows: $actions"
+
+    step "a click into the plot keeps the temperature window above its owner"
+    client_geometry "$main_win"
+    timeout 10 xdotool mousemove --sync $((cx + cw / 3)) $((cy + ch / 2)) click 1 ||
+        fail "xdotool could not click into the plot"
+    wait_until 10 temp_above_main || fail "the temperature window went below the main window: $(stacking | tr '\n' ' ')"
+
+    step "\"Fenster für Temperatur\" hides the window and shows it again at its place"
+    menu() {
+        timeout 10 xdotool windowfocus --sync "$main_win" 2>/dev/null || true
+        sleep 0.3
+        timeout 10 xdotool key --delay 150 "$@" || fail "xdotool could not type $*"
+        sleep 0.5
+    }
+    temp_unmapped() { program_alive && [ "$(map_state "$temp_win")" = IsUnMapped ]; }
+    temp_viewable() { program_alive && [ "$(map_state "$temp_win")" = IsViewable ]; }
+    menu alt+e Down Down Return
+    wait_until 10 temp_unmapped || fail "\"Fenster für Temperatur\" did not hide the temperature window"
+    menu alt+e Down Down Return
+    wait_until 10 temp_viewable || fail "\"Fenster für Temperatur\" did not show the temperature window again"
+    wait_until 10 temp_placed || fail "shown again, the temperature window stands at $temp_seen, not $placed_at"
+    [ "$temp_seen" = "$placed_at" ] || fail "shown again, the temperature window stands at $temp_seen, not $placed_at"
+    wait_until 10 temp_above_main || fail "shown again, the temperature window is below its owner"
+
+    step "the dialog \"Maßstäbe einstellen\" offers neither minimising nor maximising"
+    menu alt+e Return
+    dialog=
+    wait_until 10 find_window "$dialog_caption" dialog || fail "the dialog \"Maßstäbe einstellen\" did not open"
+    dialog_has_close() { program_alive && [[ "$(allowed_actions "$dialog")" == *CLOSE* ]]; }
+    wait_until 10 dialog_has_close || fail "the dialog cannot be closed: $(allowed_actions "$dialog")"
+    actions=$(allowed_actions "$dialog")
+    [[ "$actions" != *MAXIMIZE* ]] || fail "the dialog can be maximised: $actions"
+    # kwin lets every modal dialog be minimised (with its owner); the
+    # program brings both back at once.
+    if [ "$wm" != kwin ]; then
+        [[ "$actions" != *MINIMIZE* ]] || fail "the dialog can be minimised: $actions"
+    fi
+    step "dialog allows: $actions"
+    timeout 10 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    timeout 10 xdotool key Escape || true
+    dialog_gone() { program_alive && [ "$(map_state "$dialog")" != IsViewable ]; }
+    wait_until 10 dialog_gone || fail "Escape did not close the dialog"
+fi
+
+# --- The client area equals lumvex-render at the window's real size --------------
+
+# shot WINDOW FILE: the window's pixels on the screen.
+shot() { timeout 20 import -silent -window "$1" -depth 8 "$2" 2>/dev/null; }
+differing() {
+    local n
+    n=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+    printf '%s' "${n%% *}"
+}
+client_geometry "$main_win"
+main_x=$cx main_y=$cy main_w=$cw main_h=$ch
+[ "$stacking_wm" = 1 ] || [ "$main_w" -gt 640 ] ||
+    fail "i3 did not size the main window as it mapped it ($main_w x $main_h)"
+# The temperature window (with a margin for its frame) is painted over in
+# both pictures where it lies over the client area.
+client_geometry "$temp_win"
+mask="rectangle $((cx - main_x - 8)),$((cy - main_y - 45)) $((cx - main_x + cw + 8)),$((cy - main_y + ch + 8))"
+matches_render() {
+    program_alive
+    shot "$main_win" "$work/screen.png" || return 1
+    local mb h
+    for mb in $(seq 15 45); do
+        h=$((main_h - mb))
+        "$render" --size "${main_w}x$h" --png "$work/render.png" >/dev/null 2>&1 ||
+            fail "lumvex-render failed for ${main_w}x$h"
+        convert "$work/screen.png" -crop "${main_w}x$h+0+$mb" +repage -fill black \
+            -draw "translate 0,-$mb $mask" "$work/c.png"
+        convert "$work/render.png" -fill black -draw "translate 0,-$mb $mask" "$work/r.png"
+        seen=$(differing "$work/c.png" "$work/r.png")
+        if [ "$seen" = 0 ]; then
+            client_size=${main_w}x$h
+            return 0
+        fi
+    done
+    return 1
+}
+wait_until 30 matches_render ||
+    fail "the main window's client area (window ${main_w}x$main_h) equals lumvex-render at no size (last: $seen pixels differ)"
+step "client area $client_size equals lumvex-render --size $client_size (0 pixels differ)"
+
+step "passed"
