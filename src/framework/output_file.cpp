@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -547,7 +548,37 @@ std::string WriteFailureCause(int error) {
         return "Zu viele offene Dateien";
     case ELOOP:
         return "Zu viele symbolische Verknüpfungen";
-    default:
-        return "Systemfehler " + std::to_string(error);
+    case EBUSY:
+    case ETXTBSY:
+        return "Die Datei ist belegt und lässt sich nicht ersetzen";
+    case EBADF:
+        return "Die Ausgabe ist geschlossen (ungültiger Dateideskriptor)";
+    case ENXIO:
+        return "Niemand liest aus der Pipe";
+    case ENODEV:
+        return "Das Gerät ist nicht vorhanden";
+    case EXDEV:
+        return "Die Datei ist ein eingehängter Datenträger und lässt sich nicht ersetzen";
+    case EMLINK:
+        return "Zu viele Verknüpfungen auf die Datei";
+    case EAGAIN:
+        return "Das Ziel nimmt gerade nichts an";
+    case EINVAL:
+    case EOPNOTSUPP:
+        return "Der Datenträger unterstützt das nicht";
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+        return "Der Netzwerkdatenträger ist nicht erreichbar";
+    default: {
+        // A cause without words of its own keeps its number and its name.
+#if defined(__GLIBC__)
+        const char* name = ::strerrorname_np(error);
+#else
+        const char* name = nullptr;
+#endif
+        return "Systemfehler " + std::to_string(error) +
+               (name != nullptr ? std::string(" (") + name + ")" : std::string());
+    }
     }
 }
