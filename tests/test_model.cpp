@@ -201,6 +201,15 @@ TEST_F(Model, InitInPlaceReplacesTemperatureAndSamples) {
     EXPECT_NE(curve.Datensatz[70], TKurve(Z, 3000).Datensatz[70]);
 }
 
+// A precondition a header states holds in every build, the optimised one
+// included: a negative temperature ends the program with the place and the
+// condition, instead of a curve of nonsense.
+TEST(ModelDeathTest, ANegativeTemperatureIsRefusedInEveryBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TEinstellungen E;
+    EXPECT_DEATH(TKurve(E, -1), "kurve\\.cpp:[0-9]+: VERIFY\\(NewTemperatur >= 0\\) failed");
+}
+
 // --- Low temperatures ----------------------------------------------------------
 
 TEST_F(Model, EverySampleIsFiniteAndNonNegativeForEveryOfferedTemperature) {

@@ -4,7 +4,7 @@
 #include "app/lumvexwin.h"
 #include "base/real.h"
 
-#include <cassert>
+#include "base/verify.h"
 #include <cmath>
 
 #include "framework/resource.h"
@@ -134,7 +134,7 @@ void TLumvexWin::Neu_zeichnen() {
 }
 
 void TLumvexWin::Achseneinstellen(Real x1neu, Real x2neu, Real y1neu, Real y2neu) {
-    assert(x1neu < x2neu && y1neu < y2neu);
+    VERIFY(x1neu < x2neu && y1neu < y2neu);
     TZustand& Z = Zustand;
     Z.x1 = x1neu;
     Z.x2 = x2neu;

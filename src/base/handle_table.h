@@ -5,7 +5,7 @@
 // while its object is alive and not soon after it is gone.
 #pragma once
 
-#include <cassert>
+#include "base/verify.h"
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -30,7 +30,7 @@ public:
 
     // A new handle for `object` (not null), or 0 when every handle is live.
     std::uint16_t issue(T* object) {
-        assert(object != nullptr);
+        VERIFY(object != nullptr);
         for (std::size_t tries = 0; tries < kSlots; ++tries) {
             const std::uint16_t handle = next_++;
             if (handle == 0 || slots_[handle] != nullptr)

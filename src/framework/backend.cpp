@@ -2,7 +2,7 @@
 // once and asked by the rest of the framework.
 #include "framework/backend.h"
 
-#include <cassert>
+#include "base/verify.h"
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -27,7 +27,7 @@ void SetBackend(Backend& backend) {
 }
 
 Backend& CurrentBackend() {
-    assert(gBackend != nullptr && "no backend chosen: call fw::SetBackend first");
+    VERIFY(gBackend != nullptr && "no backend chosen: call fw::SetBackend first");
     if (gBackend == nullptr) {
         std::fputs("lumvex: no framework backend chosen\n", stderr);
         std::abort();

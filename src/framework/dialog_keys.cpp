@@ -2,7 +2,7 @@
 // that every backend moves the focus the same way.
 #include "framework/dialog_keys.h"
 
-#include <cassert>
+#include "base/verify.h"
 
 namespace fw {
 
@@ -70,7 +70,7 @@ std::optional<std::size_t> NextTabStop(std::span<const KeyControl> controls, std
 
 std::optional<std::size_t> NextInGroup(std::span<const KeyControl> controls, std::size_t current,
                                        bool forward) {
-    assert(current < controls.size());
+    VERIFY(current < controls.size());
     const std::size_t group = controls[current].group;
     const std::size_t n = controls.size();
     for (std::size_t step = 1; step < n; ++step) {

@@ -6,8 +6,8 @@
 
 #include "framework/element.h"
 
+#include "base/verify.h"
 #include <algorithm>
-#include <cassert>
 #include <string_view>
 #include <utility>
 
@@ -187,7 +187,7 @@ bool ReplayOutsidePaint(WindowElement& element) {
 
 bool PaintInBands(WindowElement& element, int bandRows,
                   const std::function<bool(const Framebuffer&)>& take) {
-    assert(element.fb.banded() && bandRows > 0);
+    VERIFY(element.fb.banded() && bandRows > 0);
     const HWND handle = element.owner.HWindow;
     const COLORREF fill = element.hasBackground ? element.background : RGB(255, 255, 255);
     Recorder* const recorder = std::exchange(element.recorder, nullptr);

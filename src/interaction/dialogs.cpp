@@ -2,7 +2,7 @@
 #include "interaction/dialogs.h"
 #include "base/real.h"
 
-#include <cassert>
+#include "base/verify.h"
 
 #include "ids/lumvexde.h"
 
@@ -64,7 +64,7 @@ const TResponseTable& TDialog1::ResponseTable() const {
 
 TDialog1::TDialog1(TWindow* AParent, const char* AName, std::int16_t& Breite)
     : TDialog(AParent, AName), NeueBreite(Breite), Breite_(Breite) {
-    assert(Breite >= 1 && Breite <= 3);
+    VERIFY(Breite >= 1 && Breite <= 3);
 }
 
 void TDialog1::SetupWindow() {

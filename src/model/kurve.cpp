@@ -1,7 +1,7 @@
 #include "model/kurve.h"
 #include "base/real.h"
 
-#include <cassert>
+#include "base/verify.h"
 #include <cmath>
 #include <limits>
 
@@ -131,13 +131,13 @@ TKurve::TKurve(const TEinstellungen& E, std::int16_t NewTemperatur) {
 }
 
 void TKurve::Init(const TEinstellungen& E, std::int16_t NewTemperatur) {
-    assert(NewTemperatur >= 0);
+    VERIFY(NewTemperatur >= 0);
     T = NewTemperatur;
     berechnen(E);
 }
 
 void TKurve::berechnen(const TEinstellungen& E) {
-    assert(E.Frequenz != E.Wellenlaenge);
+    VERIFY(E.Frequenz != E.Wellenlaenge);
     if (E.Frequenz) {
         Frequenzblock(E);
     }

@@ -1,4 +1,5 @@
 #include "model/state.h"
+#include "base/verify.h"
 
 #include <utility>
 
@@ -15,6 +16,7 @@ bool waermer(const TKurvenplaetze& Kurve, const std::array<std::int16_t, MaxKurv
 } // namespace
 
 void TTemperaturfolge::festlegen(const TKurvenplaetze& Kurve, std::int16_t KurvenZahl) {
+    VERIFY(KurvenZahl >= 0 && KurvenZahl <= MaxKurvenzahl);
     for (std::int16_t i = 1; i <= MaxKurvenzahl; ++i) {
         WertNr[i] = i;
     }

@@ -1,7 +1,7 @@
 #include "model/wienkurve.h"
 #include "base/real.h"
 
-#include <cassert>
+#include "base/verify.h"
 #include <cmath>
 
 #include "model/settings.h"
@@ -48,7 +48,7 @@ TWienKurve::TWienKurve(const TEinstellungen& E) {
 }
 
 void TWienKurve::berechnen(const TEinstellungen& E) {
-    assert(E.Frequenz != E.Wellenlaenge);
+    VERIFY(E.Frequenz != E.Wellenlaenge);
     if (E.Frequenz) {
         Frequenzblock(E);
     }

@@ -4,7 +4,7 @@
 #include "base/real.h"
 #include "base/rounding.h"
 
-#include <cassert>
+#include "base/verify.h"
 #include <cstring>
 
 #include "surface/gdi_raii.h"
@@ -59,7 +59,7 @@ Legendenlage Diagramm_zeichnen(HDC PaintDC, const Ansicht& ansicht) {
 
 void Spektrale_Strahldichte_zeichnen(HDC FensterDC, const Koordinatensystem& Koord,
                                      const TZustand& Z, std::int16_t Nr, Real xx2, Real dx) {
-    assert(Nr >= 1 && Nr <= MaxKurvenzahl);
+    VERIFY(Nr >= 1 && Nr <= MaxKurvenzahl);
     const TKurve* kurve = Z.Kurve[std::size_t(Nr)].get();
     if (kurve == nullptr)
         return;

@@ -1,7 +1,7 @@
 #include "surface/framebuffer.h"
 
+#include "base/verify.h"
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 namespace {
@@ -62,7 +62,7 @@ void Framebuffer::setBanded(bool on, COLORREF fill) {
 }
 
 void Framebuffer::holdRows(int top, int rows, COLORREF fill) {
-    assert(banded_);
+    VERIFY(banded_);
     top = std::clamp(top, 0, height_);
     rows = std::clamp(rows, 0, height_ - top);
     hold(width_, height_, top, rows, fill);

@@ -6,7 +6,7 @@
 // in the area's coordinates.
 #pragma once
 
-#include <cassert>
+#include "base/verify.h"
 #include <cstdint>
 #include <vector>
 
@@ -50,7 +50,7 @@ public:
     // The pixel as a colour (top byte cleared); (x, y), in the area's
     // coordinates, must lie in the rows held.
     COLORREF pixel(int x, int y) const {
-        assert(x >= 0 && x < width_ && y >= top_ && y < top_ + rows_);
+        VERIFY(x >= 0 && x < width_ && y >= top_ && y < top_ + rows_);
         return pixels_[std::size_t(y - top_) * width_ + x] & 0xFFFFFF;
     }
     // The rows held, from row top().

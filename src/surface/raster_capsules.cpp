@@ -3,7 +3,7 @@
 // geometry that draws the long segments.
 #include "surface/raster_capsules.h"
 
-#include <cassert>
+#include "base/verify.h"
 
 namespace surface {
 
@@ -15,7 +15,7 @@ constexpr ClipBox kUnclipped{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
 } // namespace
 
 void PenTip::build(int width) {
-    assert(width >= 1);
+    VERIFY(width >= 1);
     radius_ = width / 2.0;
     shift_ = (width % 2 == 1) ? 0.0 : -0.5;
     reach_ = int(std::ceil(radius_)) + 1;

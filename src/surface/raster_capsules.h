@@ -6,9 +6,9 @@
 // the geometry is written once for both.
 #pragma once
 
+#include "base/verify.h"
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -117,7 +117,7 @@ private:
 template <class Sink>
 void collectCapsuleSpans(DevicePoint a, DevicePoint b, const PenTip& tip, const ClipBox& clip,
                          Sink&& out) {
-    assert(a.x != b.x || a.y != b.y);
+    VERIFY(a.x != b.x || a.y != b.y);
     // Rows first: a segment of a curve far off the buffer costs no geometry.
     std::int64_t first = std::max<std::int64_t>(std::min(a.y, b.y) + tip.above(), clip.top);
     std::int64_t last = std::min<std::int64_t>(std::max(a.y, b.y) + tip.below(), clip.bottom - 1);
@@ -222,7 +222,7 @@ public:
     template <class Sink>
     void collect(DevicePoint a, std::int64_t dx, std::int64_t dy, const ClipBox& clip,
                  Sink&& out) const {
-        assert(covers(dx, dy));
+        VERIFY(covers(dx, dy));
         const Range& range = ranges_[index(int(dx), int(dy))];
         for (std::uint32_t i = range.begin; i < range.end; ++i) {
             const ShortSpan& s = spans_[i];
@@ -245,7 +245,7 @@ public:
     [[gnu::always_inline]] bool copyInside(DevicePoint a, std::int64_t dx, std::int64_t dy,
                                            const ClipBox& clip, std::uint32_t* pixels, int stride,
                                            std::uint32_t word, bool joined, SpanBox& box) const {
-        assert(covers(dx, dy));
+        VERIFY(covers(dx, dy));
         const Range& range = ranges_[index(int(dx), int(dy))];
         std::int64_t left = a.x + range.box.left, right = a.x + range.box.right;
         std::int64_t top = a.y + range.box.top, bottom = a.y + range.box.bottom;

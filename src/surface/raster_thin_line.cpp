@@ -2,8 +2,8 @@
 // rounded to the nearest pixel (a tie to the smaller), planned so that a
 // line far outside the buffer is clipped before any pixel is stepped, and
 // the one-step line of most curve segments without a walk at all.
+#include "base/verify.h"
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 
@@ -116,7 +116,7 @@ void runThinLine(ThinLineWalk walk, std::uint32_t* pixels, std::int64_t majorStr
 } // namespace
 
 void Rasteriser::thinLine(DevicePoint from, DevicePoint to, Ink ink) {
-    assert(from.inRange() && to.inRange());
+    VERIFY(from.inRange() && to.inRange());
     std::int64_t dx = to.x - from.x, dy = to.y - from.y;
     if ((dx == 0 && dy == 0) || width_ == 0 || height_ == 0)
         return;

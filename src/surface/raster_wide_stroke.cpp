@@ -4,9 +4,9 @@
 // inside the buffer straight from the table); the NOT-XOR mix collects the
 // spans, sorts them by row and merges them, so that every pixel changes
 // once. The buffers it works in are kept per thread between calls.
+#include "base/verify.h"
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -192,8 +192,8 @@ const CapsuleTable* prepareStroke(StrokeScratch& scratch, int width) {
 } // namespace
 
 void Rasteriser::wideStroke(const DevicePoint* points, std::size_t count, int width, Ink ink) {
-    assert(width >= 2);
-    assert(std::all_of(points, points + count, [](DevicePoint p) { return p.inRange(); }));
+    VERIFY(width >= 2);
+    VERIFY(std::all_of(points, points + count, [](DevicePoint p) { return p.inRange(); }));
     if (count == 0 || width < 1 || width_ == 0 || height_ == 0)
         return;
     StrokeScratch& scratch = strokeScratch();

@@ -1,7 +1,7 @@
 #include "windiag/windiag.h"
 #include "base/real.h"
 
-#include <cassert>
+#include "base/verify.h"
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -111,7 +111,7 @@ void Koordinatensystem::Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t
                              const char* y_Beschr, std::uint16_t /*KoordF*/, std::uint16_t BSchF,
                              std::uint16_t GiF, std::uint16_t ZusF, std::uint16_t Rgr,
                              const char* Zusinfo_x, const char* Zusinfo_y, HDC FensterNr) {
-    assert(x_Skalab > 0 && y_Skalab > 0);
+    VERIFY(x_Skalab > 0 && y_Skalab > 0);
     Eckex1_ = ex1;
     Eckey1_ = ey1;
     Eckex2_ = ex2;

@@ -1,6 +1,6 @@
 #include "framework/headless/backend.h"
 
-#include <cassert>
+#include "base/verify.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -262,7 +262,7 @@ bool RunPostedTasks() {
 }
 
 void SetDeviceScale(double scale) {
-    assert(scale > 0);
+    VERIFY(scale > 0);
     gDeviceScale = scale;
 }
 

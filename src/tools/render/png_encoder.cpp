@@ -3,8 +3,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "base/verify.h"
 #include <algorithm>
-#include <cassert>
 #include <csetjmp>
 #include <functional>
 #include <system_error>
@@ -200,14 +200,14 @@ struct PngBandEncoder::State {
 
 PngBandEncoder::PngBandEncoder(int width, int height, const ByteSink& sink)
     : state_(std::make_unique<State>(width, height, sink)), bandRows_(BandRows(width, height)) {
-    assert(width > 0 && height > 0);
+    VERIFY(width > 0 && height > 0);
 }
 
 PngBandEncoder::~PngBandEncoder() = default;
 
 bool PngBandEncoder::add(const std::uint32_t* pixels, int rows, std::string& error) {
     State& s = *state_;
-    assert(rows == std::min(bandRows_, s.height - s.nextRow));
+    VERIFY(rows == std::min(bandRows_, s.height - s.nextRow));
     auto fail = [&](const char* why) {
         s.failed = true;
         error = s.sink.refused ? "Das Bild kann nicht vollständig geschrieben werden." : why;
@@ -253,7 +253,7 @@ bool EncodePng(const Framebuffer& framebuffer, const ByteSink& sink, std::string
 
 bool EncodePng(const std::uint32_t* pixels, int width, int height, const ByteSink& sink,
                std::string& error) {
-    assert(width > 0 && height > 0);
+    VERIFY(width > 0 && height > 0);
     PngBandEncoder encoder(width, height, sink);
     for (int top = 0; top < height; top += encoder.bandRows()) {
         const int rows = std::min(encoder.bandRows(), height - top);
