@@ -13,6 +13,7 @@ import {createServer} from "node:http";
 import {tmpdir} from "node:os";
 import {extname, join, normalize} from "node:path";
 import puppeteer from "puppeteer-core";
+import {checkPageUi} from "./page_ui.mjs";
 
 const [site, render] = process.argv.slice(2);
 if (!site || !render) {
@@ -380,8 +381,8 @@ for (const dpr of [1, 2]) {
     await menuByMouse(page, "Datei", "Drucken...");
     await page.waitForFunction(() => window.printed === 1);
     const printout = await page.evaluate(() => {
-        const img = document.getElementById("printout");
-        return [img.naturalWidth, img.naturalHeight];
+        const printout = document.getElementById("printout");
+        return [printout.width, printout.height];
     });
     check(Math.abs(printout[0] / printout[1] - 640 / 400) < 0.01 && printout[0] > 640,
           `Drucken: eine Seite im Seitenverhältnis des Fensters (${printout.join("x")})`);
@@ -405,6 +406,9 @@ for (const dpr of [1, 2]) {
     check(differing === 0, `Fehlerhafte Adresse: keine Aktion ausgeführt (${differing} Bildpunkte verschieden)`);
     await page.close();
 }
+
+// Keyboard, phones, screen readers and printing.
+await checkPageUi({browser, browserName: "chromium", open, idle, check, reference, differingPixels});
 
 const median = values => values.sort((a, b) => a - b)[values.length >> 1];
 console.log(`Laden bis zum ersten Bild: Median ${median(timings)} ms; „Zeichnen“ bis zum Bild: Median ${median(drawTimes)} ms`);

@@ -84,6 +84,15 @@ EM_JS(void, lv_page_message, (const char* text, int error), {
 EM_JS(void, lv_print_page, (const void* pixels, int w, int h, const char* title), {
     LumvexPage.printPage(HEAPU8, pixels, w, h, UTF8ToString(title));
 });
+EM_JS(void, lv_describe_client, (int h, const char* name, const char* description,
+                                 const char* checks), {
+    LumvexPage.describeClient(h, UTF8ToString(name), UTF8ToString(description),
+                              JSON.parse(UTF8ToString(checks)));
+});
+EM_JS(void, lv_name_slider, (int h, const char* name, const char* unit), {
+    LumvexPage.nameSlider(h, UTF8ToString(name), UTF8ToString(unit));
+});
+EM_JS(void, lv_print_command, (int h, int command), { LumvexPage.printCommand(h, command); });
 EM_JS(void, lv_set_client_size, (int h, int w, int ht), { LumvexPage.setClientSize(h, w, ht); });
 EM_JS(double, lv_device_pixel_ratio, (), { return LumvexPage.devicePixelRatio(); });
 EM_JS(void, lv_ended, (), { LumvexPage.ended(); });
@@ -163,6 +172,7 @@ std::string MenuJson(std::span<const TMenuItemTemplate> items) {
 struct Loop {
     TaskQueue tasks;
     std::map<HWND, std::vector<TRect>> dirty;
+    std::map<HWND, ClientDescription> described;
     bool quit = false;
     int exitCode = 0;
     bool boxOpen = false;
@@ -236,6 +246,21 @@ void HandleEvent(const Event& e) {
     }
 }
 
+// Tells the page what `window` shows now, if a description was asked for.
+void Describe(HWND window) {
+    const auto at = TheLoop().described.find(window);
+    if (at == TheLoop().described.end())
+        return;
+    const ClientDescription& d = at->second;
+    std::string checks = "[";
+    for (const MenuCheck& check : d.checks ? d.checks() : std::vector<MenuCheck>{})
+        checks += (checks.size() > 1 ? ",[" : "[") + std::to_string(check.command) +
+                  (check.checked ? ",true]" : ",false]");
+    checks += "]";
+    lv_describe_client(int(window), Utf8(d.name).c_str(),
+                       Utf8(d.describe ? d.describe() : std::string()).c_str(), checks.c_str());
+}
+
 // Runs every pending paint and hands the changed pixels to the canvases.
 void FlushScreens() {
     Loop& loop = TheLoop();
@@ -246,6 +271,7 @@ void FlushScreens() {
         loop.dirty.erase(entry);
         if (!PaintForScreen(window))
             continue;
+        Describe(window);
         WindowElement* element = ElementOf(window);
         if (element == nullptr || element->fb.width() == 0 || element->fb.height() == 0)
             continue;
@@ -313,6 +339,7 @@ public:
     ~WebWindow() override {
         if (handle_ != 0) {
             TheLoop().dirty.erase(handle_);
+            TheLoop().described.erase(handle_);
             lv_destroy(int(handle_));
         }
     }
@@ -320,6 +347,7 @@ public:
     void SetHandle(HWND handle) override {
         if (handle == 0 && handle_ != 0) {
             TheLoop().dirty.erase(handle_);
+            TheLoop().described.erase(handle_);
             lv_destroy(int(handle_));
         }
         // The core placed the element before its handle existed.
@@ -634,6 +662,23 @@ void SetClientSize(TWindow& window, std::int16_t w, std::int16_t h) {
         return;
     lv_set_client_size(int(window.HWindow), w, h);
     SyncClientSize(*element);
+}
+
+void DescribeClient(TWindow& window, ClientDescription description) {
+    if (window.HWindow == 0)
+        return;
+    TheLoop().described[window.HWindow] = std::move(description);
+    Describe(window.HWindow);
+}
+
+void NameSlider(TScrollBar& bar, const std::string& name, const std::string& unit) {
+    if (bar.HWindow != 0)
+        lv_name_slider(int(bar.HWindow), Utf8(name).c_str(), Utf8(unit).c_str());
+}
+
+void SetPrintCommand(TWindow& window, std::uint16_t command) {
+    if (window.HWindow != 0)
+        lv_print_command(int(window.HWindow), command);
 }
 
 void ProcessPendingEvents() {

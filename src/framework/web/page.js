@@ -64,30 +64,59 @@ const LumvexPage = (() => {
         bar.setAttribute("role", "menubar");
         const tops = [];
         let open = null;
+        // Where the focus was before the menu bar took it (F10, Alt+letter,
+        // a click on a title); it goes back there when the menu bar is left.
+        let returnFocus = null;
+        function enter() {
+            if (!bar.contains(document.activeElement))
+                returnFocus = document.activeElement;
+        }
+        function leave() {
+            close();
+            const back = returnFocus;
+            returnFocus = null;
+            if (back && back.isConnected && back !== document.body && !back.closest("[inert]"))
+                back.focus({preventScroll: true});
+            else if (bar.contains(document.activeElement))
+                frame.focus({preventScroll: true});
+        }
         function close() {
             if (open) {
                 open.list.hidden = true;
                 open.title.classList.remove("lv-open");
+                open.title.setAttribute("aria-expanded", "false");
             }
             open = null;
+            frame.classList.remove("lv-menu-open");
         }
         function openMenu(top, focusFirst) {
+            enter();
             close();
             open = top;
+            // The window with an open menu lies above the windows it owns.
+            frame.classList.add("lv-menu-open");
             top.list.hidden = false;
+            top.list.style.left = "";
+            const room = desktop().getBoundingClientRect().right;
+            const right = top.list.getBoundingClientRect().right;
+            if (right > room)
+                top.list.style.left = Math.min(0, room - right) + "px";
             top.title.classList.add("lv-open");
+            top.title.setAttribute("aria-expanded", "true");
             top.title.focus();
             if (focusFirst && top.items.length)
                 top.items[0].focus();
         }
         function choose(id) {
-            close();
+            leave();
             post(ev.menu, h, id);
         }
         for (const entry of menu) {
             const title = el("div", "lv-menutitle", bar);
             title.tabIndex = -1;
             title.setAttribute("role", "menuitem");
+            title.setAttribute("aria-haspopup", "menu");
+            title.setAttribute("aria-expanded", "false");
             const key = mnemonicLabel(el("span", "lv-label", title), entry.text);
             const list = el("div", "lv-menu", title);
             list.setAttribute("role", "menu");
@@ -95,7 +124,7 @@ const LumvexPage = (() => {
             const top = {title, list, key, items: []};
             for (const item of entry.popup || []) {
                 if (!item) {
-                    el("div", "lv-separator", list);
+                    el("div", "lv-separator", list).setAttribute("role", "separator");
                     continue;
                 }
                 const row = el("div", "lv-menuitem", list);
@@ -111,33 +140,46 @@ const LumvexPage = (() => {
                 if (e.target !== title && !title.contains(e.target) || list.contains(e.target))
                     return;
                 e.preventDefault();
-                open === top ? close() : openMenu(top, false);
+                open === top ? leave() : openMenu(top, false);
             });
             title.addEventListener("mouseenter", () => { if (open && open !== top) openMenu(top, false); });
             tops.push(top);
         }
         bar.addEventListener("keydown", e => {
-            if (!open)
+            const focusedTop = tops.findIndex(t => t.title === document.activeElement);
+            if (!open && focusedTop < 0)
                 return;
-            const i = tops.indexOf(open);
-            const at = open.items.indexOf(document.activeElement);
-            if (e.key === "Escape") {
-                close();
+            const i = open ? tops.indexOf(open) : focusedTop;
+            const at = open ? open.items.indexOf(document.activeElement) : -1;
+            const letter = e.key.length === 1 && !e.ctrlKey && !e.metaKey;
+            if (e.key === "Escape" || e.key === "F10" || e.key === "Tab") {
+                leave();
             } else if (e.key === "ArrowRight" || e.key === "ArrowLeft") {
                 const next = tops[(i + (e.key === "ArrowRight" ? 1 : tops.length - 1)) % tops.length];
-                openMenu(next, true);
-            } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+                if (open)
+                    openMenu(next, true);
+                else
+                    next.title.focus();
+            } else if (!open && (e.key === "ArrowDown" || e.key === "Enter" || e.key === " ")) {
+                openMenu(tops[i], true);
+            } else if (open && (e.key === "ArrowDown" || e.key === "ArrowUp")) {
                 const n = open.items.length;
                 const j = at < 0 ? (e.key === "ArrowDown" ? 0 : n - 1)
                                  : (at + (e.key === "ArrowDown" ? 1 : n - 1)) % n;
                 open.items[j].focus();
-            } else if (e.key === "Enter" || e.key === " ") {
+            } else if (open && (e.key === "Enter" || e.key === " ")) {
                 if (at >= 0)
                     choose(Number(open.items[at].dataset.command));
-            } else if (e.key.length === 1) {
+            } else if (letter && open) {
                 const row = open.items.find(r => r.dataset.key === e.key.toLowerCase());
                 if (row)
                     choose(Number(row.dataset.command));
+                else
+                    return;
+            } else if (letter && !e.altKey) {
+                const top = tops.find(t => t.key === e.key.toLowerCase());
+                if (top)
+                    openMenu(top, true);
                 else
                     return;
             } else {
@@ -146,26 +188,62 @@ const LumvexPage = (() => {
             e.preventDefault();
             e.stopPropagation();
         });
-        document.addEventListener("mousedown", e => { if (!bar.contains(e.target)) close(); });
-        // Alt+letter opens a menu of the active main window.
+        document.addEventListener("mousedown", e => { if (open && !bar.contains(e.target)) close(); });
+        // Alt+letter opens a menu of the active main window; F10 gives its
+        // menu bar the focus on the first title.
         frame.lvMnemonic = key => {
             const top = tops.find(t => t.key === key);
             if (top)
                 openMenu(top, true);
             return !!top;
         };
+        frame.lvMenuBar = () => {
+            enter();
+            tops[0].title.focus();
+        };
         frame.lvMenuOpen = () => open !== null;
+        // The menu items that the program shows as check boxes, with their state.
+        frame.lvMenuChecks = checks => {
+            for (const [command, checked] of checks)
+                for (const top of tops)
+                    for (const row of top.items)
+                        if (Number(row.dataset.command) === command) {
+                            row.setAttribute("role", "menuitemcheckbox");
+                            row.setAttribute("aria-checked", String(checked));
+                        }
+        };
         return bar;
     }
 
-    document.addEventListener("keydown", e => {
-        if (!e.altKey || e.ctrlKey || e.key.length !== 1 || document.querySelector(".lv-modal:not([hidden])"))
-            return;
+    // The main window that takes the keyboard's menu keys: the active one.
+    function activeMainWindow() {
+        let found = null;
         for (const part of parts.values())
-            if (part.frame.lvMnemonic && !part.frame.hidden && part.frame.lvMnemonic(e.key.toLowerCase())) {
-                e.preventDefault();
-                return;
-            }
+            if (part.menuBar && !part.frame.hidden &&
+                (!found || part.frame.classList.contains("lv-active")))
+                found = part;
+        return found;
+    }
+
+    const modalOpen = () => document.querySelector(".lv-modal:not([hidden])") !== null;
+
+    document.addEventListener("keydown", e => {
+        if (modalOpen())
+            return;
+        const main = activeMainWindow();
+        if (!main)
+            return;
+        const plain = !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey;
+        if (e.key === "F10" && plain && !main.menuBar.contains(document.activeElement)) {
+            e.preventDefault();
+            main.frame.lvMenuBar();
+        } else if (e.altKey && !e.ctrlKey && e.key.length === 1 && main.frame.lvMnemonic(e.key.toLowerCase())) {
+            e.preventDefault();
+        } else if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === "p" && main.printCommand) {
+            // Ctrl+P prints as the menu's print does, not the page.
+            e.preventDefault();
+            post(ev.menu, main.handle, main.printCommand);
+        }
     });
 
     // --- Windows ---------------------------------------------------------------------------
@@ -228,11 +306,7 @@ const LumvexPage = (() => {
             frame.setAttribute("aria-label", title);
             const caption = el("div", "lv-caption", frame);
             el("span", "lv-title", caption).textContent = title;
-            const closeBox = el("button", "lv-close", caption);
-            closeBox.type = "button";
-            closeBox.title = "Schließen";
-            closeBox.textContent = "×";
-            closeBox.addEventListener("click", () => post(ev.close, h));
+            closeBox(caption).addEventListener("click", () => post(ev.close, h));
             part.caption = caption;
             // A click into a window makes it the active one and gives it the
             // keyboard, unless a control of it takes the focus itself.
@@ -263,9 +337,25 @@ const LumvexPage = (() => {
         part.canvas = canvas;
         part.ctx = canvas.getContext("2d");
         client.tabIndex = -1;
-        new ResizeObserver(() => post(ev.resized, h)).observe(client);
-        watchPixelRatio(() => post(ev.resized, h));
+        // A client area that is not laid out (while the page prints, say)
+        // has no size to tell the program.
+        const resized = () => { if (client.getClientRects().length > 0) post(ev.resized, h); };
+        new ResizeObserver(resized).observe(client);
+        watchPixelRatio(resized);
         parts.set(h, part);
+    }
+
+    // A caption's close box: named for screen readers, reached by the
+    // mouse and not by Tab, and a click does not take the focus.
+    function closeBox(caption) {
+        const box = el("button", "lv-close", caption);
+        box.type = "button";
+        box.tabIndex = -1;
+        box.title = "Schließen";
+        box.setAttribute("aria-label", "Schließen");
+        box.textContent = "×";
+        box.addEventListener("mousedown", e => e.preventDefault());
+        return box;
     }
 
     // Dragging a window by its caption.
@@ -373,6 +463,50 @@ const LumvexPage = (() => {
         part.frame.setAttribute("aria-valuemin", lo);
         part.frame.setAttribute("aria-valuemax", hi);
         part.frame.setAttribute("aria-valuenow", pos);
+        if (part.unit)
+            part.frame.setAttribute("aria-valuetext", `${pos} ${part.unit}`);
+    }
+
+    // The scroll bar is a slider for screen readers: its name, and its
+    // value read with the unit.
+    function nameSlider(h, name, unit) {
+        const part = parts.get(h);
+        if (!part || part.kind !== "scrollbar")
+            return;
+        part.unit = unit;
+        part.frame.setAttribute("role", "slider");
+        part.frame.setAttribute("aria-label", name);
+        scrollModel(h, part.lo, part.hi, part.pos);
+    }
+
+    // The canvas is an image for screen readers: its name and what it shows
+    // (after every paint); the menu items the program names are check boxes.
+    function describeClient(h, name, description, checks) {
+        const part = parts.get(h);
+        if (!part || !part.canvas)
+            return;
+        const canvas = part.canvas;
+        if (!part.description) {
+            part.description = el("div", null, part.client);
+            part.description.id = `lv-description-${h}`;
+            part.description.hidden = true;
+            canvas.setAttribute("role", "img");
+            canvas.setAttribute("aria-describedby", part.description.id);
+        }
+        if (canvas.getAttribute("aria-label") !== name)
+            canvas.setAttribute("aria-label", name);
+        if (part.description.textContent !== description)
+            part.description.textContent = description;
+        if (part.frame.lvMenuChecks)
+            part.frame.lvMenuChecks(checks);
+    }
+
+    // Ctrl+P runs `command` of window `h`; the browser's own print shows
+    // its canvas.
+    function printCommand(h, command) {
+        const part = parts.get(h);
+        if (part)
+            part.printCommand = command;
     }
 
     function makeButton(h, parent, text, isDefault) {
@@ -393,17 +527,10 @@ const LumvexPage = (() => {
         const layout = JSON.parse(json);
         const modal = el("div", "lv-modal", document.body);
         modal.hidden = true;
-        const box = el("div", "lv-dialog", modal);
-        box.setAttribute("role", "dialog");
-        box.setAttribute("aria-modal", "true");
-        box.setAttribute("aria-label", title);
+        const box = modalBox(modal, "dialog", title);
         const caption = el("div", "lv-caption", box);
         el("span", "lv-title", caption).textContent = title;
-        const closeBox = el("button", "lv-close", caption);
-        closeBox.type = "button";
-        closeBox.tabIndex = -1;
-        closeBox.textContent = "×";
-        closeBox.addEventListener("click", () => post(ev.dialogKey, h, dialogKeys.Escape));
+        closeBox(caption).addEventListener("click", () => post(ev.dialogKey, h, dialogKeys.Escape));
         dragBy(caption, box);
         const body = el("div", "lv-dialog-body", box);
         body.style.width = layout.width + "px";
@@ -413,13 +540,21 @@ const LumvexPage = (() => {
         layout.controls.forEach((c, index) => {
             let control;
             if (c.kind === "group") {
+                // Seen only: screen readers hear its title as the name of
+                // the radio group inside it.
                 control = el("fieldset", "lv-group", body);
-                el("legend", null, control).textContent = c.text;
+                control.setAttribute("aria-hidden", "true");
+                const legend = el("legend", null, control);
+                legend.textContent = c.text;
+                legend.id = `lv-legend-${h}-${index}`;
             } else if (c.kind === "radio") {
                 control = el("label", "lv-radio", body);
+                control.setAttribute("role", "radio");
+                control.setAttribute("aria-checked", "false");
                 const input = el("input", null, control);
                 input.type = "radio";
                 input.tabIndex = -1;
+                input.setAttribute("aria-hidden", "true");
                 el("span", null, control).textContent = c.text;
                 control.tabIndex = 0;
                 control.addEventListener("click", e => {
@@ -447,6 +582,7 @@ const LumvexPage = (() => {
                                           width: c.w + "px", height: c.h + "px"});
             controls.push(control);
         });
+        groupRadios(body, layout.controls, controls, title, h);
         box.addEventListener("keydown", e => {
             let key = e.key;
             if (key === "Tab" && e.shiftKey)
@@ -460,12 +596,81 @@ const LumvexPage = (() => {
             e.stopPropagation();
             post(ev.dialogKey, h, dialogKeys[key]);
         });
-        parts.set(h, {kind: "dialog", frame: modal, box, controls, owner});
+        parts.set(h, {kind: "dialog", frame: modal, box, controls, owner, focusIndex: -1});
     }
 
+    // The box of a modal dialog or message box on its overlay: it keeps the
+    // keyboard while it is open (a click beside its controls does not take
+    // the focus away; the page behind it is inert, see updateInert).
+    function modalBox(modal, role, title) {
+        const box = el("div", "lv-dialog", modal);
+        box.setAttribute("role", role);
+        box.setAttribute("aria-modal", "true");
+        box.setAttribute("aria-label", title);
+        box.tabIndex = -1;
+        modal.addEventListener("mousedown", e => {
+            if (!e.target.closest("button, .lv-radio"))
+                e.preventDefault();
+        });
+        return box;
+    }
+
+    // Each radio button goes into a radio group named by the title of the
+    // group box around it, or by the dialog's title when none is; the
+    // group's element lies at the body's origin, so nothing moves.
+    function groupRadios(body, layout, controls, title, h) {
+        const groups = new Map();
+        layout.forEach((c, index) => {
+            if (c.kind !== "radio")
+                return;
+            const box = layout.findIndex(g => g.kind === "group" && c.x >= g.x && c.y >= g.y &&
+                                              c.x + c.w <= g.x + g.w && c.y + c.h <= g.y + g.h);
+            if (!groups.has(box)) {
+                const group = el("div", "lv-radiogroup", body);
+                group.setAttribute("role", "radiogroup");
+                if (box >= 0)
+                    group.setAttribute("aria-labelledby", `lv-legend-${h}-${box}`);
+                else
+                    group.setAttribute("aria-label", title);
+                groups.set(box, group);
+            }
+            groups.get(box).appendChild(controls[index]);
+        });
+    }
+
+    // The windows and boxes behind the topmost modal dialog are inert: no
+    // click, no Tab, no screen reader reaches them.
+    function updateInert() {
+        const modals = [...document.body.children].filter(c => c.classList.contains("lv-modal") &&
+                                                                !c.hidden);
+        const top = modals[modals.length - 1] || null;
+        for (const child of document.body.children)
+            if (child.tagName !== "SCRIPT")
+                child.inert = top !== null && child !== top;
+        return top;
+    }
+
+    // Gives the focus back to `element` after a modal ended, or to the
+    // active window when that is gone.
+    function restoreFocus(element) {
+        if (element && element.isConnected && element !== document.body &&
+            !element.closest("[inert], [hidden]")) {
+            element.focus({preventScroll: true});
+            return;
+        }
+        const main = activeMainWindow();
+        if (main)
+            main.frame.focus({preventScroll: true});
+    }
+
+    // The control the program gives the focus; a dialog not yet shown
+    // takes it when it appears.
     function focusControl(h, index) {
         const part = parts.get(h);
-        if (part && part.controls && part.controls[index])
+        if (!part || !part.controls || !part.controls[index])
+            return;
+        part.focusIndex = index;
+        if (!part.frame.hidden)
             part.controls[index].focus();
     }
 
@@ -498,12 +703,34 @@ const LumvexPage = (() => {
             else
                 activate(part);
         }
-        if (cmd !== 0 && part.kind === "dialog") {
-            const owner = parts.get(part.owner);
-            const at = owner ? owner.frame.getBoundingClientRect() : {left: 0, top: 0, width: 640};
-            part.box.style.left = Math.max(0, at.left + (at.width - part.box.offsetWidth) / 2) + "px";
-            part.box.style.top = Math.max(0, at.top + 40) + "px";
+        if (part.kind === "dialog")
+            showDialog(part, cmd !== 0);
+    }
+
+    // A dialog appears centred over its owner, inside the page's width as
+    // far as it fits, with the focus on the control the program chose; when
+    // it goes, the focus returns where it was.
+    function showDialog(part, shown) {
+        if (shown === part.open)
+            return;
+        part.open = shown;
+        if (!shown) {
+            updateInert();
+            restoreFocus(part.returnFocus);
+            part.returnFocus = null;
+            return;
         }
+        part.returnFocus = document.activeElement;
+        updateInert();
+        const owner = parts.get(part.owner);
+        const at = owner ? owner.frame.getBoundingClientRect() : {left: 0, top: 0, width: 640};
+        const room = document.documentElement.clientWidth;
+        const left = Math.min(at.left + (at.width - part.box.offsetWidth) / 2,
+                              room - part.box.offsetWidth);
+        part.box.style.left = Math.max(0, left) + "px";
+        part.box.style.top = Math.max(0, at.top + 40) + "px";
+        const control = part.controls[part.focusIndex];
+        (control || part.box).focus({preventScroll: true});
     }
 
     function isVisible(h) {
@@ -537,38 +764,114 @@ const LumvexPage = (() => {
                                (part.menuBar ? part.menuBar.offsetHeight : 0)};
     }
 
+    // The width the page has for windows: the desktop's visible width.
+    const room = () => desktop().clientWidth;
+
+    // A window's outer size, also while it is hidden.
+    function outerSize(f) {
+        const wasHidden = f.hidden;
+        f.hidden = false;
+        const size = [f.offsetWidth, f.offsetHeight];
+        f.hidden = wasHidden;
+        return size;
+    }
+
+    // Where a window of its own goes. A main window is never wider than the
+    // page (a phone, a small browser window): it gets the page's width, so
+    // its plot is drawn for that width. An owned window stands where the
+    // program puts it, unless its owner had to be narrowed: then it goes
+    // below the owner at its right edge, so that it covers neither the plot
+    // nor the menu bar; either way it lies within the page's width.
+    function arrange(part) {
+        const f = part.frame;
+        if (!part.owner) {
+            // Narrowed to the page, or back to the program's width once
+            // the page is wide enough again.
+            if (part.asked && !part.fixed && (part.narrowed || part.asked[0] > room())) {
+                const [w, ht] = part.asked;
+                part.narrowed = w > room();
+                sizeWindow(part, part.narrowed ? Math.max(room(), 100) : w, ht);
+            }
+            for (const p of parts.values())
+                if (p.owner === part.handle && p.at)
+                    arrange(p);
+            return;
+        }
+        if (!part.at)
+            return;
+        let [x, y] = part.at;
+        const owner = parts.get(part.owner);
+        const [w] = outerSize(f);
+        if (owner && (owner.narrowed || outerSize(owner.frame)[0] > room())) {
+            const [ow, oh] = outerSize(owner.frame);
+            x = owner.frame.offsetLeft + ow - w;
+            y = owner.frame.offsetTop + oh + 4;
+        }
+        f.style.left = Math.max(0, Math.min(x, room() - w)) + "px";
+        f.style.top = Math.max(0, y) + "px";
+    }
+
+    addEventListener("resize", () => {
+        for (const part of parts.values())
+            if (part.kind === "window" && !part.owner)
+                arrange(part);
+    });
+
+    // The client area's size from the outer one; a fixed window keeps its
+    // classic client area and its frame grows with the caption.
+    function sizeWindow(part, w, ht) {
+        const f = part.frame;
+        const wasHidden = f.hidden;
+        f.hidden = false;
+        const extra = frameExtra(part);
+        f.hidden = wasHidden;
+        part.client.style.width = Math.max(w - extra.w, 0) + "px";
+        part.client.style.height = Math.max(ht - extra.h, 0) + "px";
+    }
+
     function place(h, move, size, x, y, w, ht) {
         const part = parts.get(h);
         if (!part)
             return;
         const f = part.frame;
-        if (move) {
-            f.style.left = x + "px";
-            f.style.top = y + "px";
-        }
-        if (!size)
+        if (part.kind !== "window") {
+            if (move) {
+                f.style.left = x + "px";
+                f.style.top = y + "px";
+            }
+            if (size) {
+                f.style.width = w + "px";
+                f.style.height = ht + "px";
+            }
             return;
-        if (part.kind === "window") {
-            // The client area's size from the outer one; a fixed window keeps
-            // its classic client area and its frame grows with the caption.
-            const wasHidden = f.hidden;
-            f.hidden = false;
-            const extra = frameExtra(part);
-            f.hidden = wasHidden;
-            part.client.style.width = Math.max(w - extra.w, 0) + "px";
-            part.client.style.height = Math.max(ht - extra.h, 0) + "px";
-        } else {
-            f.style.width = w + "px";
-            f.style.height = ht + "px";
         }
+        if (move) {
+            part.at = [x, y];
+            if (!part.owner) {
+                f.style.left = x + "px";
+                f.style.top = y + "px";
+            }
+        }
+        if (size) {
+            part.asked = [w, ht];
+            part.narrowed = false;
+            sizeWindow(part, w, ht);
+        }
+        arrange(part);
     }
 
     // Sets a window's client area to w x h CSS pixels.
     function setClientSize(h, w, ht) {
         const part = parts.get(h);
         if (part && part.client) {
+            // The size the address asks for stands as it is.
+            part.asked = null;
+            part.narrowed = false;
             part.client.style.width = w + "px";
             part.client.style.height = ht + "px";
+            for (const p of parts.values())
+                if (p.owner === h && p.at)
+                    arrange(p);
         }
     }
 
@@ -595,6 +898,10 @@ const LumvexPage = (() => {
             return;
         part.frame.remove();
         parts.delete(h);
+        if (part.kind === "dialog" && part.open) {
+            updateInert();
+            restoreFocus(part.returnFocus);
+        }
     }
 
     // Copies framebuffer pixels (words 0xAABBGGRR: bytes R, G, B, A) to the
@@ -635,8 +942,7 @@ const LumvexPage = (() => {
 
     function messageBox(text, caption, warning) {
         const modal = el("div", "lv-modal lv-messagebox", document.body);
-        const box = el("div", "lv-dialog", modal);
-        box.setAttribute("role", "alertdialog");
+        const box = modalBox(modal, "alertdialog", caption);
         el("div", "lv-caption", box).textContent = caption;
         const body = el("div", "lv-message-body", box);
         if (warning)
@@ -645,10 +951,23 @@ const LumvexPage = (() => {
         const ok = el("button", "lv-button lv-default", box);
         ok.type = "button";
         ok.textContent = "OK";
-        ok.addEventListener("click", () => {
+        const returnFocus = document.activeElement;
+        const done = () => {
             modal.remove();
+            updateInert();
+            restoreFocus(returnFocus);
             post(ev.boxClosed, 0);
+        };
+        ok.addEventListener("click", done);
+        box.addEventListener("keydown", e => {
+            if (e.key === "Escape" || (e.key === "Enter" && e.target !== ok)) {
+                e.preventDefault();
+                done();
+            } else if (e.key === "Tab") {
+                e.preventDefault(); // the only control keeps the focus
+            }
         });
+        updateInert();
         ok.focus();
     }
 
@@ -659,31 +978,63 @@ const LumvexPage = (() => {
         status.hidden = text === "";
     }
 
-    // One printed page: the image of the printout, fitted onto the page by
-    // the print style sheet with its aspect kept, then the browser's dialog.
-    function printPage(heap, pixels, w, ht, title) {
-        const canvas = document.createElement("canvas");
-        canvas.width = w;
-        canvas.height = ht;
-        const ctx = canvas.getContext("2d");
-        const image = ctx.createImageData(w, ht);
-        image.data.set(heap.subarray(pixels, pixels + w * ht * 4));
-        for (let i = 3; i < image.data.length; i += 4)
-            image.data[i] = 255;
-        ctx.putImageData(image, 0, 0);
-        const img = document.getElementById("printout");
-        img.onload = () => {
-            const previous = document.title;
-            document.title = title;
-            window.print();
-            document.title = previous;
-        };
-        img.src = canvas.toDataURL("image/png");
+    // --- Printing ----------------------------------------------------------------------------
+
+    // The printout is the canvas #printout, alone on the printed page (the
+    // print style sheet fits it onto the page with its aspect kept); it is
+    // filled before the browser lays the page out for printing and emptied
+    // after, so the screen's page stays as it was.
+    let ownPrint = false;
+
+    function printout() { return document.getElementById("printout"); }
+
+    function fillPrintout(width, height, draw) {
+        const canvas = printout();
+        canvas.width = width;
+        canvas.height = height;
+        draw(canvas.getContext("2d"));
     }
 
+    // One printed page from the program: the image of the printout, then
+    // the browser's dialog.
+    function printPage(heap, pixels, w, ht, title) {
+        fillPrintout(w, ht, ctx => {
+            const image = ctx.createImageData(w, ht);
+            image.data.set(heap.subarray(pixels, pixels + w * ht * 4));
+            for (let i = 3; i < image.data.length; i += 4)
+                image.data[i] = 255;
+            ctx.putImageData(image, 0, 0);
+        });
+        const previous = document.title;
+        document.title = title;
+        ownPrint = true;
+        try {
+            window.print();
+        } finally {
+            ownPrint = false;
+            document.title = previous;
+        }
+    }
+
+    // The browser's own print (its menu) prints the plot as it is on the
+    // screen: the canvas of the window that prints.
+    addEventListener("beforeprint", () => {
+        if (ownPrint)
+            return;
+        const main = [...parts.values()].find(p => p.printCommand && p.canvas) ||
+                     activeMainWindow();
+        const canvas = main && main.canvas;
+        if (canvas && canvas.width > 0)
+            fillPrintout(canvas.width, canvas.height, ctx => ctx.drawImage(canvas, 0, 0));
+    });
+    addEventListener("afterprint", () => {
+        if (!ownPrint)
+            fillPrintout(0, 0, () => {});
+    });
+
     return {
-        post, makeWindow, makeScrollBar, scrollModel, makeButton, makeDialog, focusControl,
-        focusedControl, showChecked, show, isVisible, outerRect, place, setClientSize,
+        post, makeWindow, makeScrollBar, scrollModel, nameSlider, describeClient, printCommand,
+        makeButton, makeDialog, focusControl, focusedControl, showChecked, show, isVisible, outerRect, place, setClientSize,
         clientSize, raise, destroy, blit, focusedWindow, messageBox, pageMessage, printPage,
         devicePixelRatio: () => window.devicePixelRatio || 1,
         hasEvent: () => queue.length > 0,
