@@ -7,7 +7,7 @@ BUILD    := build/$(PRESET)
 JOBS     ?= $(shell nproc)
 PROGRAMS := lumvex lumvex-render lumvex-render-qt
 
-.PHONY: run test build programs deps deps-run bench clean web web-run
+.PHONY: run test build programs deps deps-run deb bench clean web web-run
 
 deps-run:
 	@./scripts/install-deps run
@@ -44,6 +44,12 @@ WEB_PORT ?= 8080
 web-run: web
 	@echo "Lumvex im Browser: http://127.0.0.1:$(WEB_PORT)/index.html (Ende mit Strg+C)"
 	@python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT) >/dev/null
+
+# The Debian package build/PRESET/lumvex_VERSION_amd64.deb (CPack, see
+# packaging/debian_package.cmake); dpkg-shlibdeps comes with build-essential.
+deb: programs
+	@cd $(BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
+	@echo "Debian-Paket: $$(ls -t $(BUILD)/lumvex_*_amd64.deb | head -n 1)"
 
 bench: build
 	@./scripts/run-bench $(BUILD)
