@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/fontfile.h"
 #include "surface/framebuffer.h"
 #include "surface/gdi.h"
 #include "surface/gdi_raii.h"
@@ -107,6 +108,23 @@ TEST(FontLookup, NamesMapToTheMetricCompatibleFaces) {
         EXPECT_EQ(font->familyName(), c.family) << c.requested;
     }
     EXPECT_EQ(surface::FontconfigFamily("TimesNewRomanPs"), "Times New Roman");
+}
+
+// The program's own faces are found without starting fontconfig; the file
+// must be the one fontconfig picks, or the pixels of text change.
+TEST(FontLookup, OwnFacesAreTheFilesFontconfigPicks) {
+    for (const char* family : {"Times New Roman", "Arial", "Liberation Serif", "Liberation Sans",
+                               "TIMES NEW ROMAN", "Verdana"})
+        for (bool bold : {false, true})
+            for (bool italic : {false, true}) {
+                std::string fast, chosen;
+                int fastIndex = -1, chosenIndex = -1;
+                surface::MatchFontFile(family, bold, italic, fast, fastIndex);
+                surface::MatchFontFileByFontconfig(family, bold, italic, chosen, chosenIndex);
+                EXPECT_FALSE(chosen.empty()) << family;
+                EXPECT_EQ(fast, chosen) << family << " bold " << bold << " italic " << italic;
+                EXPECT_EQ(fastIndex, chosenIndex) << family;
+            }
 }
 
 TEST(FontLookup, AnUnknownNameStillGetsARealFace) {

@@ -11,4 +11,11 @@ namespace surface {
 void MatchFontFile(const std::string& family, bool bold, bool italic, std::string& path,
                    int& index);
 
+#if !defined(__EMSCRIPTEN__)
+// What fontconfig itself picks, always after starting it: the answer that
+// MatchFontFile's faster way to the program's own faces must equal.
+void MatchFontFileByFontconfig(const std::string& family, bool bold, bool italic, std::string& path,
+                               int& index);
+#endif
+
 } // namespace surface

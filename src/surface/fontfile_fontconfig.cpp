@@ -1,6 +1,16 @@
-// The font file of a family as fontconfig picks it.
+// The font file of a family as fontconfig picks it. The program's own faces
+// (the Liberation faces for the names it asks for) are found without
+// starting fontconfig, whose start (reading its configuration and caches)
+// is the largest part of a figure's time, where they lie where Debian's
+// fonts-liberation2 puts them and nothing on the machine could make
+// fontconfig choose another file; fontconfig decides every other case.
 #include "surface/fontfile.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -16,16 +26,106 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-// Loads fontconfig's configuration once; it is released again at exit so
-// that nothing of it outlives the program.
+// Loads fontconfig's configuration once. It is not released at exit: the
+// process ends there and the system takes the memory back at once.
 bool fontconfigReady() {
-    static const bool ready = [] {
-        if (FcInit() == FcFalse)
-            return false;
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
+    static const bool ready = FcInit() != FcFalse;
     return ready;
+}
+
+// --- The program's own faces --------------------------------------------------------
+
+constexpr const char* kLiberationFolder = "/usr/share/fonts/truetype/liberation2/";
+
+// A family the program asks for and the Liberation face fontconfig's
+// standard configuration gives it (its metric aliases).
+struct OwnFamily {
+    const char* family; // lower case
+    const char* face;   // the file name without style and extension
+};
+constexpr OwnFamily kOwnFamilies[] = {
+    {"times new roman", "LiberationSerif"},
+    {"liberation serif", "LiberationSerif"},
+    {"arial", "LiberationSans"},
+    {"liberation sans", "LiberationSans"},
+};
+
+// `text` in ASCII lower case, as fontconfig compares family names.
+std::string Lowered(const std::string& text) {
+    std::string lowered = text;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return c < 0x80 ? char(std::tolower(c)) : char(c); });
+    return lowered;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Whether a folder exists and holds anything.
+bool HoldsAnything(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return false;
+    while (const dirent* entry = readdir(dir.get()))
+        if (std::string name = entry->d_name; name != "." && name != "..")
+            return true;
+    return false;
+}
+
+// The value of an environment variable, or `otherwise` when it is unset
+// or empty.
+std::string Env(const char* name, const std::string& otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+// Whether fontconfig runs on its system configuration alone and finds no
+// fonts but the system's packages: no configuration or font folder of the
+// user's or the administrator's, and none of the packages that bring other
+// faces of these names (the real Times New Roman and Arial, the older
+// Liberation release, the croscore faces with the same metrics).
+bool OnlyPackagedFaces() {
+    for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+        if (std::getenv(variable) != nullptr)
+            return false;
+    const std::string home = Env("HOME", "");
+    if (home.empty())
+        return false;
+    const std::string config = Env("XDG_CONFIG_HOME", home + "/.config");
+    const std::string data = Env("XDG_DATA_HOME", home + "/.local/share");
+    for (const std::string& path : {config + "/fontconfig", home + "/.fonts.conf",
+                                    home + "/.fonts.conf.d", std::string("/etc/fonts/local.conf"),
+                                    std::string("/usr/share/fonts/truetype/msttcorefonts"),
+                                    std::string("/usr/share/fonts/truetype/liberation"),
+                                    std::string("/usr/share/fonts/truetype/croscore")})
+        if (Exists(path))
+            return false;
+    for (const std::string& folder :
+         {data + "/fonts", home + "/.fonts", std::string("/usr/local/share/fonts")})
+        if (HoldsAnything(folder))
+            return false;
+    return true;
+}
+
+// The packaged file of one of the program's own families, or "" when the
+// family is another or fontconfig has to decide.
+std::string OwnFaceFile(const std::string& family, bool bold, bool italic) {
+    const std::string wanted = Lowered(family);
+    const auto own = std::find_if(std::begin(kOwnFamilies), std::end(kOwnFamilies),
+                                  [&](const OwnFamily& f) { return wanted == f.family; });
+    if (own == std::end(kOwnFamilies))
+        return {};
+    static const bool packagedOnly = OnlyPackagedFaces();
+    if (!packagedOnly)
+        return {};
+    const char* style = bold && italic ? "BoldItalic"
+                        : bold         ? "Bold"
+                        : italic       ? "Italic"
+                                       : "Regular";
+    std::string path = std::string(kLiberationFolder) + own->face + "-" + style + ".ttf";
+    return Exists(path) ? path : std::string();
 }
 
 } // namespace
@@ -33,6 +133,15 @@ bool fontconfigReady() {
 // The file fontconfig picks for a family, weight and slant.
 void MatchFontFile(const std::string& family, bool bold, bool italic, std::string& path,
                    int& index) {
+    path = OwnFaceFile(family, bold, italic);
+    index = 0;
+    if (!path.empty())
+        return;
+    MatchFontFileByFontconfig(family, bold, italic, path, index);
+}
+
+void MatchFontFileByFontconfig(const std::string& family, bool bold, bool italic, std::string& path,
+                               int& index) {
     path.clear();
     index = 0;
     if (!fontconfigReady())
