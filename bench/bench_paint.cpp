@@ -12,18 +12,28 @@
 //   RepaintCycle  the whole repaint as the screen gets it: erase, Paint,
 //               hand-off, and Qt's paint event copying the pixels into its
 //               backing store and flushing it
-//   Memset      a memset of a framebuffer of that size: the yardstick of
-//               the repaint cycle
+//   QtFloorRepaint  the toolkit's floor of that cycle (qt_floor.h): a
+//               minimal Qt window handed the same rectangles, its paint
+//               event a memcpy of them into the backing store; with the
+//               paint alone (FullPaint), the yardstick of the repaint cycle
+//   Memset      a memset of a framebuffer of that size (reference)
 //   CrossHairCycle  one cross-hair move with Qt's part after it (its paint
 //               event and flush of what the move changed)
+//   QtFloorCrossHair  the same minimal window handed the same four
+//               one-pixel lines: the yardstick of the cross-hair cycle
 //   RangeChange Achseneinstellen on a window object whose element does not
 //               exist, so it recomputes five curves and the locus but paints
 //               nothing
 //   ExpLoop     a bare loop over the same Real exponentials
 //
+// The repetitions of all benchmarks run interleaved in random order, so a
+// drift of the machine touches each figure and its yardstick alike. The
+// platform is offscreen unless QT_QPA_PLATFORM names another (xcb).
+//
 //   bench_paint [--benchmark_repetitions=N] [--benchmark_filter=REGEX]
 #include "base/real.h"
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -36,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -47,9 +58,11 @@
 #include "bench_ratios.h"
 #include "framework/controls.h"
 #include "framework/qt/backend.h"
+#include "framework/qt/native.h"
 #include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
+#include "qt_floor.h"
 #include "resources/lumvex_resources.h"
 #include "surface/framebuffer.h"
 #include "surface/recorder.h"
@@ -143,6 +156,74 @@ void Memset(benchmark::State& state, Size size) {
         benchmark::DoNotOptimize(words.data());
         benchmark::ClobberMemory();
     }
+}
+
+// --- The toolkit's floor --------------------------------------------------------
+
+// Keeps the region of the last paint event of the client area: the
+// rectangles the program handed to Qt.
+class PaintRegionSpy : public QObject {
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            region = static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The region Qt's paint event of the client area got after `step`.
+template <typename Step> QRegion RegionHandedToQt(Step step) {
+    QWidget* client = fw::qt::WidgetsOf(gProgram->win->HWindow)->client;
+    PaintRegionSpy spy;
+    client->installEventFilter(&spy);
+    step();
+    client->removeEventFilter(&spy);
+    return spy.region;
+}
+
+// One floor window of each size, kept until the end of the run (before the
+// application object goes).
+std::map<int, std::unique_ptr<bench::FloorWindow>> gFloors;
+
+bench::FloorWindow& FloorOf(const Size& size) {
+    std::unique_ptr<bench::FloorWindow>& window = gFloors[size.w];
+    if (!window) {
+        window = std::make_unique<bench::FloorWindow>(size.w, size.h);
+        ProcessPendingEvents();
+    }
+    return *window;
+}
+
+// Cycles of the floor window handed `region`, as the program hands it.
+void FloorCycles(benchmark::State& state, const Size& size, const QRegion& region) {
+    bench::FloorWindow& floor = FloorOf(size);
+    if (region.isEmpty()) {
+        state.SkipWithError("the program handed Qt nothing");
+        return;
+    }
+    floor.update(region);
+    DeliverToScreen();
+    if (!floor.copied()) {
+        state.SkipWithError("the backing store is not a raster image");
+        return;
+    }
+    for (auto _ : state) {
+        floor.update(region);
+        DeliverToScreen();
+    }
+    state.counters["rects"] = double(region.rectCount());
+}
+
+void QtFloorRepaint(benchmark::State& state, Size size) {
+    ClientSize(size);
+    const QRegion region = RegionHandedToQt([] {
+        gProgram->win->Neu_zeichnen();
+        DeliverToScreen();
+    });
+    FloorCycles(state, size, region);
 }
 
 // --- The recorded paint replayed through QPainter ---------------------------------
@@ -388,6 +469,22 @@ void CrossHairCycle(benchmark::State& state, Size size) {
     ProcessPendingEvents();
 }
 
+void QtFloorCrossHair(benchmark::State& state, Size size) {
+    ClientSize(size);
+    gProgram->win->Neu_zeichnen();
+    ProcessPendingEvents();
+    const auto x = std::int16_t(size.w * 45 / 100), y = std::int16_t(size.h * 40 / 100);
+    Mouse(wm_LButtonDown, x, y);
+    DeliverToScreen();
+    const QRegion region = RegionHandedToQt([&] {
+        Mouse(wm_MouseMove, std::int16_t(x + 7), std::int16_t(y + 7));
+        DeliverToScreen();
+    });
+    Mouse(wm_LButtonUp, x, y);
+    ProcessPendingEvents();
+    FloorCycles(state, size, region);
+}
+
 // --- Range change -----------------------------------------------------------------
 
 // A store as the running program has it: five curves and the shown locus.
@@ -450,7 +547,7 @@ void ExpLoop(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Program program;
     StartProgram(program);
     gProgram = &program;
@@ -472,12 +569,22 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("CrossHairCycle/" + n).c_str(), CrossHairCycle, size)
             ->Unit(benchmark::kMicrosecond);
-        // The repaint cycle has a budget at the smallest and the largest size.
-        const double cycleBudget = size.w == 640 ? 4.0 : size.w == 3840 ? 1.5 : 0;
-        ratios.push_back(
-            {"repaint cycle " + n + " / memset", "RepaintCycle/" + n, "Memset/" + n, cycleBudget});
-        ratios.push_back({"cross-hair cycle " + n + " / repaint cycle", "CrossHairCycle/" + n,
-                          "RepaintCycle/" + n, 0.01});
+        benchmark::RegisterBenchmark(("QtFloorRepaint/" + n).c_str(), QtFloorRepaint, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("QtFloorCrossHair/" + n).c_str(), QtFloorCrossHair, size)
+            ->Unit(benchmark::kMicrosecond);
+        ratios.push_back({"repaint cycle " + n + " / (paint + Qt floor)",
+                          "RepaintCycle/" + n,
+                          "FullPaint/" + n,
+                          1.1,
+                          {},
+                          "QtFloorRepaint/" + n});
+        ratios.push_back({"cross-hair cycle " + n + " / Qt floor", "CrossHairCycle/" + n,
+                          "QtFloorCrossHair/" + n, 1.2});
+        ratios.push_back({"Qt floor of the repaint " + n + " / memset (reference)",
+                          "QtFloorRepaint/" + n, "Memset/" + n, 0});
+        ratios.push_back({"repaint cycle " + n + " / memset (reference)", "RepaintCycle/" + n,
+                          "Memset/" + n, 0});
         ratios.push_back(
             {"full paint " + n + " / QPainter", "FullPaint/" + n, "QPainter/" + n, 1.0});
         ratios.push_back(
@@ -489,8 +596,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ExpLoop", ExpLoop)->Unit(benchmark::kMicrosecond);
     ratios.push_back({"range change / bare exponentials", "RangeChange", "ExpLoop", 1.2});
 
-    const int code = bench::RunWithRatios(argc, argv, ratios);
+    const int code = bench::RunWithRatios(argc, argv, ratios, 9, true);
     gProgram = nullptr;
+    gFloors.clear();
     if (program.app && program.app->MainWindow != nullptr)
         ChooseMenuCommand(program.app->MainWindow->HWindow, cm_Exit);
     ProcessPendingEvents();

@@ -17,13 +17,16 @@ namespace bench {
 
 // figure / against must stay at or below `budget`; a budget of 0 marks a
 // ratio printed for reference only. With `counter` set, the ratio is taken
-// between that user counter's medians instead of the times.
+// between that user counter's medians instead of the times. With
+// `againstPlus` set, the yardstick is the sum of the two medians `against`
+// and `againstPlus` (times only).
 struct Ratio {
     std::string what;
     std::string figure;
     std::string against;
     double budget;
     std::string counter = {};
+    std::string againstPlus = {};
 };
 
 // Prints the runs as the console reporter does and keeps every median: the
@@ -79,6 +82,11 @@ inline int PrintRatios(const MedianReporter& reporter, const std::vector<Ratio>&
             auto ia = reporter.seconds.find(r.figure), ib = reporter.seconds.find(r.against);
             if ((found = ia != reporter.seconds.end() && ib != reporter.seconds.end())) {
                 a = ia->second, b = ib->second;
+                if (!r.againstPlus.empty()) {
+                    auto ic = reporter.seconds.find(r.againstPlus);
+                    found = ic != reporter.seconds.end();
+                    b += found ? ic->second : 0;
+                }
                 fa = Readable(a), fb = Readable(b);
             }
         } else {

@@ -71,9 +71,9 @@ void ClientView::paintEvent(QPaintEvent* ev) {
     const TRect logical = ToLogical(device, element.scale);
     const QRect shown(logical.left, logical.top, logical.right - logical.left,
                       logical.bottom - logical.top);
-    const QRegion outside = ev->region() - shown;
-    for (const QRect& r : outside)
-        painter.fillRect(r, Qt::white);
+    if (!shown.contains(ev->region().boundingRect()))
+        for (const QRect& r : ev->region() - shown)
+            painter.fillRect(r, Qt::white);
     if (fb.width() == 0 || fb.height() == 0)
         return;
     if (CopyToBackingStore(painter, fb, ev->region(), element.scale))
