@@ -329,6 +329,31 @@ TEST(TextOut, PrinterScaleGrowsTheFontButNotTheLogicalExtent) {
     EXPECT_EQ(box[0], 40);
 }
 
+// The temperature read-out: a box from (19, 4) to (150, 27), then the
+// opaque text in a 21-pixel font at (45, 5), whose cell ends at row 25, one
+// row above the box's bottom line. At a fractional scale the font's device
+// height rounds up (31.5 to 32 rows), yet the cell's fill ends where its
+// logical height does and the bottom line stays whole beneath the text.
+TEST(TextOut, AnOpaqueCellEndsWhereItsLogicalHeightEnds) {
+    for (const Real scale : {1.0L, 1.25L, 1.5L, 2.0L}) {
+        SCOPED_TRACE(double(scale));
+        TextCanvas canvas(400, 100, MakeFont(21, 0), scale, kWhite);
+        ASSERT_EQ(canvas.height("  3000  K"), 21);
+        Rectangle(canvas.dc, 19, 4, 150, 27);
+        TextOut(canvas.dc, 45, 5, "  3000  K", Len("  3000  K"));
+        // The box's bottom line: its lowest dark device row, under the text
+        // (column 100) as beside it (column 30).
+        const auto lowestDark = [&](int column) {
+            for (int row = canvas.buffer.height() - 1; row >= 0; --row)
+                if (canvas.buffer.pixel(column, row) == RGB(0, 0, 0))
+                    return row;
+            return -1;
+        };
+        const int column = int(real::nearbyint(100 * scale));
+        EXPECT_EQ(lowestDark(column), lowestDark(int(real::nearbyint(30 * scale))));
+    }
+}
+
 // Runs the test named `filter` in a fresh process of this binary with an
 // empty fontconfig configuration, so that no font exists for it at all.
 TEST(NoFontsInstalled, TextStillMeasuresAndDraws) {

@@ -291,6 +291,20 @@ std::int64_t toLogical(const ContextObject& dc, std::int64_t device) {
     return std::int64_t(real::nearbyint(device / dc.scale));
 }
 
+// The target row below an opaque text cell at logical row y whose font is
+// `deviceHeight` device rows tall: where the logical cell (the height
+// GetTextExtent reports) ends, so that at a fractional scale the rounded
+// device height does not cover a line drawn just below the text.
+std::int64_t cellBottom(const ContextObject& dc, std::int16_t y, std::int64_t deviceHeight) {
+    const std::int64_t top = toDevice(dc, y);
+    if (dc.unitScale)
+        return toTargetRow(dc, top + deviceHeight);
+    const Real logicalBottom = Real(y) + Real(toLogical(dc, deviceHeight));
+    const Real scaled = std::clamp(logicalBottom * dc.scale, -kDeviceLimit, kDeviceLimit);
+    const std::int64_t bottom = std::int64_t(real::nearbyint(scaled));
+    return toTargetRow(dc, std::min(top + deviceHeight, bottom));
+}
+
 // Width 0 is one device pixel; wider pens grow with the scale. The default
 // pen of a fresh context is one pixel on every device.
 int devicePenWidth(const ContextObject& dc, const PenObject& pen) {
@@ -601,7 +615,7 @@ bool TextOut(HDC handle, std::int16_t x, std::int16_t y, const char* text, std::
         return true;
     }
     const surface::DeviceFont::FilledCell cell{dc->backgroundColour, font.textWidth(text, length)};
-    raster.fillBox(corner.x, corner.y, corner.x + cell.width, corner.y + font.cellHeight(),
+    raster.fillBox(corner.x, corner.y, corner.x + cell.width, cellBottom(*dc, y, font.cellHeight()),
                    {cell.background, false});
     font.drawGlyphs(raster, corner.x, corner.y, text, length, dc->textColour, &cell);
     return true;
