@@ -212,17 +212,19 @@ TEST(NoDisplay, TheProgramSaysSoInOneLineAndEndsWithStatusOne) {
     }
 }
 
-// A display that is named but cannot be reached ends the same way, with the
-// program's own line last.
-TEST(NoDisplay, AnUnreachableDisplayEndsWithStatusOneAndAClearLastLine) {
+// A display that is named but cannot be reached ends the same way: Qt's
+// English lines (the display, the platform plugin) become the program's one
+// German line.
+TEST(NoDisplay, AnUnreachableDisplayEndsWithStatusOneAndOneGermanLine) {
     const Outcome o = RunProcess(
         LUMVEX_PATH, {},
         {.env = {{"DISPLAY", ":65432"}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}});
     EXPECT_TRUE(o.exited) << "ended by signal " << o.status << "\n" << o.err;
     EXPECT_EQ(o.status, 1);
     const auto lines = Lines(o.err);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("grafische Sitzung"), std::string::npos) << o.err;
+    ASSERT_EQ(lines.size(), 1u) << o.err;
+    EXPECT_EQ(lines[0], "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.")
+        << o.err;
 }
 
 // --- Fonts -------------------------------------------------------------------------------

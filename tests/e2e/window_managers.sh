@@ -13,7 +13,8 @@
 # offers no maximising (and, where the window manager lets a program say
 # so, no minimising). Under every window manager the main window's client
 # area shows exactly what lumvex-render paints at the size the window has
-# (i3 sizes it as it maps it).
+# (i3 sizes it as it maps it). Under openbox, finally, the X server ends
+# under the running program, which says so in one German line.
 #
 # Usage: window_managers.sh BUILD_DIR WINDOW_MANAGER
 # Needs Xvfb, xdotool, xprop, xwininfo, ImageMagick, dbus-daemon and the
@@ -242,5 +243,24 @@ matches_render() {
 wait_until 30 matches_render ||
     fail "the main window's client area (window ${main_w}x$main_h) equals lumvex-render at no size (last: $seen pixels differ)"
 step "client area $client_size equals lumvex-render --size $client_size (0 pixels differ)"
+
+# --- The display goes away --------------------------------------------------------
+
+if [ "$wm" = openbox ]; then
+    step "the X server ends under the running program: one German line, status 1"
+    lines_before=$(wc -l <"$work/lumvex.log")
+    stop "$xvfb_pid"
+    xvfb_pid=
+    ended() { ! running "$app_pid"; }
+    wait_until 20 ended || fail "lumvex still runs 20 s after its X server ended"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 1 ] || fail "lumvex ended with status $status when its X server ended"
+    said=$(tail -n +$((lines_before + 1)) "$work/lumvex.log")
+    [ "$(head -n 1 <<<"$said")" = "Die Verbindung zur grafischen Sitzung ist abgebrochen; das Programm wird beendet." ] &&
+        ! grep -q 'X11 connection' <<<"$said" ||
+        fail "lumvex said, when its X server ended: $said"
+fi
 
 step "passed"

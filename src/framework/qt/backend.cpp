@@ -23,6 +23,7 @@
 #include "framework/qt/native.h"
 #include "framework/qt/overflow_arrow_style.h"
 #include "framework/qt/platform_choice.h"
+#include "framework/qt/toolkit_messages.h"
 
 namespace fw::qt {
 
@@ -77,22 +78,6 @@ void ChooseQtPlatform(const char* program) {
     std::exit(1);
 }
 
-// While Qt connects to the display: a connection that fails ends the
-// program with a clear line instead of Qt's abort.
-void ReportFatalStart(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    if (type != QtFatalMsg)
-        return;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool offscreen = platform != nullptr && std::strcmp(platform, "offscreen") == 0;
-    std::fputs(offscreen
-                   ? "Qt kann nicht gestartet werden; das Programm wird beendet.\n"
-                   : "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.\n",
-               stderr);
-    OutputFile::RemoveTemporaries();
-    std::_Exit(1);
-}
-
 // Qt's own dialogs (print dialog, message box buttons) in German, where the
 // translations are installed.
 void LoadGermanQtTexts() {
@@ -110,9 +95,9 @@ void EnsureQtApplication(int& argc, char** argv) {
     ChooseQtPlatform(argc > 0 ? argv[0] : nullptr);
     // Kept in a static so that it stays reachable (and alive) to the end.
     static QApplication* qtApplication = nullptr;
-    const QtMessageHandler previous = qInstallMessageHandler(ReportFatalStart);
+    TakeToolkitMessages();
     qtApplication = new QApplication(argc, argv);
-    qInstallMessageHandler(previous);
+    ToolkitStarted();
     (void)qtApplication;
     QApplication::setQuitOnLastWindowClosed(false);
     // Based on the style Qt chose (platform default, -style, QT_STYLE_OVERRIDE).

@@ -1,0 +1,107 @@
+// Qt's own lines on the terminal, as one filter for the process: while Qt
+// connects to the display its lines are held back (a failure there is said
+// in one German line), afterwards the lines the program knows are said in
+// German and every other goes to Qt's own output.
+#include "framework/qt/toolkit_messages.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "framework/output_file.h"
+
+namespace fw::qt {
+
+namespace {
+
+// A line of Qt's that the program says in German: how it begins, and what
+// is said instead. After each of these Qt ends the program.
+struct KnownLine {
+    const char* begins;
+    const char* german;
+};
+constexpr KnownLine kKnownLines[] = {
+    {"The X11 connection broke",
+     "Die Verbindung zur grafischen Sitzung ist abgebrochen; das Programm wird beendet."},
+};
+
+// A line held back while Qt starts (without its context, which lives only
+// for the call).
+struct Held {
+    QtMsgType type;
+    QString message;
+};
+
+QtMessageHandler previousHandler = nullptr;
+bool starting = false;
+std::vector<Held>& HeldLines() {
+    static std::vector<Held> lines;
+    return lines;
+}
+
+const char* GermanLineFor(const QString& message) {
+    for (const KnownLine& line : kKnownLines)
+        if (message.startsWith(QLatin1String(line.begins)))
+            return line.german;
+    return nullptr;
+}
+
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (const char* german = GermanLineFor(message)) {
+        std::fprintf(stderr, "%s\n", german);
+        std::fflush(stderr);
+        OutputFile::RemoveTemporaries();
+        return;
+    }
+    if (previousHandler != nullptr)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// Qt could not start: its lines (which plugin, which display) are replaced
+// by one that says what it means for the user.
+[[noreturn]] void EndAtStart() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = platform != nullptr && std::strcmp(platform, "offscreen") == 0;
+    std::fputs(offscreen
+                   ? "Qt kann nicht gestartet werden; das Programm wird beendet.\n"
+                   : "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.\n",
+               stderr);
+    OutputFile::RemoveTemporaries();
+    std::_Exit(1);
+}
+
+void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (starting) {
+        if (type == QtFatalMsg)
+            EndAtStart();
+        HeldLines().push_back({type, message});
+        return;
+    }
+    PassOn(type, context, message);
+}
+
+} // namespace
+
+void TakeToolkitMessages() {
+    starting = true;
+    const QtMessageHandler previous = qInstallMessageHandler(Filter);
+    if (previous != Filter)
+        previousHandler = previous;
+}
+
+void ToolkitStarted() {
+    starting = false;
+    std::vector<Held> lines = std::exchange(HeldLines(), {});
+    const QMessageLogContext context;
+    for (const Held& line : lines)
+        PassOn(line.type, context, line.message);
+}
+
+} // namespace fw::qt

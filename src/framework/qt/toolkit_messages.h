@@ -1,0 +1,15 @@
+// Qt's own lines on the terminal: those the program knows become one German
+// line each; the rest pass on unchanged.
+#pragma once
+
+namespace fw::qt {
+
+// Takes Qt's messages from now on, for the rest of the process, and holds
+// them back while Qt connects to the display: should that fail, one German
+// line says so and the program ends with status 1 instead of Qt's abort.
+void TakeToolkitMessages();
+
+// Qt has connected: the lines held back go out (through the same rules).
+void ToolkitStarted();
+
+} // namespace fw::qt
