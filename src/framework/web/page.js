@@ -940,6 +940,10 @@ const LumvexPage = (() => {
         return top || 0;
     }
 
+    let messageBoxes = 0;
+
+    // A modal message box with an "OK" button; its text is the box's
+    // description for screen readers.
     function messageBox(text, caption, warning) {
         const modal = el("div", "lv-modal lv-messagebox", document.body);
         const box = modalBox(modal, "alertdialog", caption);
@@ -948,6 +952,8 @@ const LumvexPage = (() => {
         if (warning)
             body.classList.add("lv-warning");
         body.textContent = text;
+        body.id = "lv-message-" + ++messageBoxes;
+        box.setAttribute("aria-describedby", body.id);
         const ok = el("button", "lv-button lv-default", box);
         ok.type = "button";
         ok.textContent = "OK";
