@@ -1,6 +1,6 @@
 #!/bin/bash
-# The program under one of the window managers people use: GNOME's mutter,
-# KDE's kwin_x11 (with the Breeze decoration), xfwm4, icewm, fluxbox,
+# The program under one of the window managers people use: GNOME's mutter
+# and its older form metacity, KDE's kwin_x11 (with the Breeze decoration), xfwm4, icewm, fluxbox,
 # openbox, and the tiling i3, each on a private Xvfb server with a session
 # bus of its own.
 #
@@ -78,6 +78,7 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
 stacking_wm=1
 case $wm in
 mutter) wm_command=(mutter --x11 --replace --sm-disable) ;;
+metacity) wm_command=(metacity --replace --sm-disable) ;;
 kwin) wm_command=(kwin_x11 --replace) ;;
 xfwm4) wm_command=(xfwm4 --replace --compositor=off) ;;
 icewm) wm_command=(icewm) ;;
