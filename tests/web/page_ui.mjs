@@ -161,6 +161,18 @@ async function keyboard({browser, open, idle, check, reference, differingPixels}
 
 // --- Phones and tablets --------------------------------------------------------------------
 
+// A finger's tap at a page point. Firefox takes it as WebDriver BiDi's
+// pointer actions of a touch pointer (puppeteer's touchscreen sends it
+// properties that Firefox refuses).
+async function tapAt(page, browserName, [x, y]) {
+    if (browserName === "chromium")
+        return page.touchscreen.tap(x, y);
+    await page.mainFrame().browsingContext.performActions([
+        {type: "pointer", id: "finger", parameters: {pointerType: "touch"},
+         actions: [{type: "pointerMove", x: Math.round(x), y: Math.round(y)}, {type: "pointerDown", button: 0},
+                   {type: "pointerUp", button: 0}]}]);
+}
+
 // The targets whose 24 x 24 pixels around their centre (as far as the
 // viewport reaches) a finger hits, and those it does not.
 const missedTargets = (page, selectors) => page.evaluate(selectors => {
@@ -220,7 +232,7 @@ async function smallScreens({browser, browserName, open, idle, check, reference,
         await page.setViewport({...device.viewport, isMobile: browserName === "chromium", hasTouch: true});
         await open(page, "");
         const tap = async handle => {
-            await page.touchscreen.tap(...await centreOf(page, handle));
+            await tapAt(page, browserName, await centreOf(page, handle));
             await idle(page);
         };
         const {width, height} = device.viewport;
@@ -402,7 +414,7 @@ const layout = page => page.evaluate(() => JSON.stringify(
 // The pages of a PDF (its page objects).
 const countPages = pdf => (pdf.toString("latin1").match(/\/Type\s*\/Page[^s]/g) || []).length;
 
-async function printing({browser, open, idle, check, reference, differingPixels, pdfPages = countPages}) {
+async function printing({browser, browserName, open, idle, check, reference, differingPixels, pdfPages = countPages}) {
     const page = await browser.newPage();
     await page.setViewport({width: 1200, height: 900});
     // The browser's print dialog stands still in a headless browser: the
@@ -441,9 +453,12 @@ async function printing({browser, open, idle, check, reference, differingPixels,
     check(pages === 1 && same === true && /\/Subtype\s*\/Image/.test(pdf.toString("latin1")),
           `Drucken über den Browser: ${pages} Seite(n) mit dem Bild des Diagramms, wie es zu sehen ist (${same})`);
 
-    // The page is laid out as before and still draws exactly.
-    await page.emulateMediaType("print");
-    await page.emulateMediaType("screen");
+    // The page is laid out as before and still draws exactly; Chromium
+    // also lays it out for print media and back.
+    if (browserName === "chromium") {
+        await page.emulateMediaType("print");
+        await page.emulateMediaType("screen");
+    }
     await idle(page);
     const after = await layout(page);
     const differing = await differingPixels(page, reference([640, 400], ["temp=3000", "temp=3000"]));
