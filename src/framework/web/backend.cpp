@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -62,9 +63,12 @@ EM_JS(void, lv_client_size, (int h, int* out), {
     const s = LumvexPage.clientSize(h);
     HEAP32.set(s, out >> 2);
 });
-EM_JS(void, lv_blit, (int h, const void* pixels, int fbWidth, int fbHeight, int x, int y, int w,
-                      int ht), {
-    LumvexPage.blit(h, HEAPU8, pixels, fbWidth, fbHeight, x, y, w, ht);
+// `pixels`: the opaque block of w x ht words to show at (x, y) of the
+// canvas, which has the framebuffer's size; 0 when the canvas changed its
+// size and wants the whole framebuffer.
+EM_JS(int, lv_blit, (int h, const void* pixels, int fbWidth, int fbHeight, int x, int y, int w,
+                     int ht), {
+    return LumvexPage.blit(h, HEAPU8, pixels, fbWidth, fbHeight, x, y, w, ht) ? 1 : 0;
 });
 EM_JS(void, lv_scroll_model, (int h, int lo, int hi, int pos), {
     LumvexPage.scrollModel(h, lo, hi, pos);
@@ -261,6 +265,21 @@ void Describe(HWND window) {
                        Utf8(d.describe ? d.describe() : std::string()).c_str(), checks.c_str());
 }
 
+// The block of `width` x `height` pixels at (left, top) of the framebuffer,
+// its rows one after the other and each word opaque (alpha 0xFF), as the
+// canvas takes it; the memory is reused by the next call.
+const std::uint32_t* OpaqueBlock(const Framebuffer& fb, int left, int top, int width, int height) {
+    static std::vector<std::uint32_t> block;
+    block.resize(std::size_t(width) * std::size_t(height));
+    std::uint32_t* to = block.data();
+    for (int y = top; y < top + height; ++y) {
+        const std::uint32_t* from = fb.data() + std::size_t(y) * fb.width() + left;
+        for (int x = 0; x < width; ++x)
+            *to++ = from[x] | 0xFF000000u;
+    }
+    return block.data();
+}
+
 // Runs every pending paint and hands the changed pixels to the canvases.
 void FlushScreens() {
     Loop& loop = TheLoop();
@@ -284,9 +303,14 @@ void FlushScreens() {
             const int left = std::max(down(r.left), 0), top = std::max(down(r.top), 0);
             const int right = std::min(up(r.right), fb.width());
             const int bottom = std::min(up(r.bottom), fb.height());
-            if (right > left && bottom > top)
-                lv_blit(int(window), fb.data(), fb.width(), fb.height(), left, top, right - left,
-                        bottom - top);
+            if (right <= left || bottom <= top)
+                continue;
+            const std::uint32_t* block = OpaqueBlock(fb, left, top, right - left, bottom - top);
+            if (lv_blit(int(window), block, fb.width(), fb.height(), left, top, right - left,
+                        bottom - top) == 0) {
+                block = OpaqueBlock(fb, 0, 0, fb.width(), fb.height());
+                lv_blit(int(window), block, fb.width(), fb.height(), 0, 0, fb.width(), fb.height());
+            }
         }
     }
 }

@@ -904,28 +904,26 @@ const LumvexPage = (() => {
         }
     }
 
-    // Copies framebuffer pixels (words 0xAABBGGRR: bytes R, G, B, A) to the
-    // window's canvas; the canvas has the framebuffer's size in device
-    // pixels and is shown at the client area's size in CSS pixels.
+    // Shows w x ht opaque pixels (words 0xFFBBGGRR: bytes R, G, B, A, row
+    // after row from `pixels` in the heap) at (x, y) of the window's canvas;
+    // the canvas has the framebuffer's size in device pixels and is shown at
+    // the client area's size in CSS pixels. A canvas that has to change its
+    // size loses its pixels: then only a block of the whole framebuffer is
+    // shown, and false asks for it.
     function blit(h, heap, pixels, fbWidth, fbHeight, x, y, w, ht) {
         const part = parts.get(h);
         if (!part || !part.canvas)
-            return;
+            return true;
         const canvas = part.canvas;
         if (canvas.width !== fbWidth || canvas.height !== fbHeight) {
             canvas.width = fbWidth;
             canvas.height = fbHeight;
-            x = 0; y = 0; w = fbWidth; ht = fbHeight;
+            if (x !== 0 || y !== 0 || w !== fbWidth || ht !== fbHeight)
+                return false;
         }
-        const image = part.ctx.createImageData(w, ht);
-        const data = image.data;
-        for (let row = 0; row < ht; ++row) {
-            const from = pixels + ((y + row) * fbWidth + x) * 4;
-            data.set(heap.subarray(from, from + w * 4), row * w * 4);
-        }
-        for (let i = 3; i < data.length; i += 4)
-            data[i] = 255;
-        part.ctx.putImageData(image, x, y);
+        const bytes = new Uint8ClampedArray(heap.buffer, heap.byteOffset + pixels, w * ht * 4);
+        part.ctx.putImageData(new ImageData(bytes, w, ht), x, y);
+        return true;
     }
 
     function focusedWindow() {
