@@ -7,10 +7,13 @@
 #include "base/verify.h"
 #include <cmath>
 
+#include "framework/accessible.h"
 #include "framework/resource.h"
 #include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
+#include "plot/beschreibung.h"
+#include "surface/codepage.h"
 
 namespace lumvex {
 
@@ -107,11 +110,30 @@ void TLumvexWin::Paint(HDC PaintDC, TPaintStruct& /*PaintInfo*/) {
     Diagramm_Init(PaintDC);
     Legende = plot::Diagramm_zeichnen(
         PaintDC, {Zustand, Koord, Pen, Farbe, HFONT(Font.get()), WinWidth, WinHeight, sichtbar});
+    Zustand_melden();
 }
 
 void TLumvexWin::WMPaint(TMessage& Msg) {
     TWindow::WMPaint(Msg);
     Fadenkreuz.WMPaint(HWindow);
+}
+
+void TLumvexWin::Zustand_melden() {
+    const bool maxima = Zustand.WienKurve && Zustand.WienKurve->zeigen;
+    fw::CheckMenuItem(HWindow, cm_Maxima, maxima);
+    fw::CheckMenuItem(HWindow, cm_sichtbar, sichtbar);
+    // The description is made anew only when what it tells has changed, so
+    // that a repaint of the same plot allocates nothing.
+    Gemeldet jetzt{Zustand.Frequenz, Zustand.x1, Zustand.x2, Zustand.y1,
+                   Zustand.y2,       {},         maxima,     sichtbar};
+    for (std::int16_t i = 1; i <= Zustand.KurvenZahl; ++i)
+        if (const auto& kurve = Zustand.Kurve[std::size_t(i)])
+            jetzt.Temperaturen[std::size_t(i)] = kurve->T;
+    if (HWindow == 0 || (Gemeldet_ && *Gemeldet_ == jetzt))
+        return;
+    Gemeldet_ = jetzt;
+    fw::SetAccessibleText(HWindow, "Diagramm",
+                          Cp1252ToUtf8(plot::Diagrammbeschreibung(Zustand, sichtbar)));
 }
 
 void TLumvexWin::WMLButtonDown(TMessage& Msg) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "framework/printer.h"
 #include "framework/window.h"
@@ -36,17 +37,22 @@ public:
     // One paint: the coordinate system is set up afresh on the paint's
     // context (Diagramm_Init) and plot::Diagramm_zeichnen draws the band, the
     // curves, the legend and the locus from the state and a read-only view of
-    // this window; the legend's place is kept in Legende.
+    // this window; the legend's place is kept in Legende. Then the menu's
+    // on/off items and the plot's description follow (Zustand_melden).
     void Paint(HDC PaintDC, TPaintStruct& PaintInfo) override;
     void WMSize(TMessage& Msg) override;
 
-    // Cross-hair while the left button is held: handed to Fadenkreuz.
+    // Cross-hair while the left button is held: handed to Fadenkreuz; the
+    // values at its point are read out beside the pointer meanwhile.
     void WMLButtonDown(TMessage& Msg);
     void WMMouseMove(TMessage& Msg);
     void WMLButtonUp(TMessage& Msg);
     // The framework's paint; while the button is held it ends by drawing the
     // mark again, so the next move or the release finds it there to remove.
     void WMPaint(TMessage& Msg);
+    // The check marks of the locus and the band, and the plot's name and
+    // description for screen readers, as the window shows them now.
+    void Zustand_melden();
 
     // Menu commands.
     void CMNeu(TMessage& Msg);
@@ -96,6 +102,18 @@ public:
     OwnedObject Font;
     const char* x_Achsenbeschr = nullptr;
     const char* y_Achsenbeschr = nullptr;
+
+private:
+    // What the last description told: mode, ranges, each slot's temperature,
+    // locus and band.
+    struct Gemeldet {
+        bool Frequenz;
+        Real x1, x2, y1, y2;
+        std::array<std::int16_t, 6> Temperaturen;
+        bool Maxima, Spektrum;
+        bool operator==(const Gemeldet&) const = default;
+    };
+    std::optional<Gemeldet> Gemeldet_;
 };
 
 using PLumvexWin = TLumvexWin*;

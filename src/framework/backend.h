@@ -54,6 +54,7 @@ struct WindowElement;
 namespace fw {
 
 class PrintDestination;
+struct PointerNoteLine;
 
 // What a backend shows for one window element. The element owns it; it is
 // destroyed before the element's window object is gone.
@@ -100,6 +101,13 @@ public:
     virtual void ControlChanged() {}
     // A person's click on a push button control; its notification follows.
     virtual void Click() {}
+    // What accessible.h asks of the element (a backend without screen
+    // readers or pop-ups leaves these out).
+    virtual void SetAccessibleText(const std::string& /*utf8Name*/,
+                                   const std::string& /*utf8Description*/) {}
+    virtual void CheckMenuItem(std::uint16_t /*id*/, bool /*checked*/) {}
+    virtual void ShowPointerNote(TPoint /*client*/, std::span<const PointerNoteLine> /*lines*/) {}
+    virtual void HidePointerNote() {}
 };
 
 // A modal dialog built from a template. Controls are addressed by their

@@ -1,6 +1,9 @@
 #include "interaction/einstellwin.h"
 
 #include <cstring>
+#include <string>
+
+#include "framework/accessible.h"
 
 #include "windiag/windiag.h"
 
@@ -54,6 +57,7 @@ void TEinstellWin::SetupWindow() {
     AScrollBar->LineMagnitude = 10;
     AScrollBar->PageMagnitude = 500;
     AScrollBar->SetPosition(3000);
+    Temperatur_melden();
 }
 
 bool TEinstellWin::CanClose() {
@@ -70,6 +74,12 @@ void TEinstellWin::Paint(HDC PaintDC, TPaintStruct& /*PaintInfo*/) {
     ScopedSelect schrift(PaintDC, Font1.get());
     OldFont = schrift.previous();
     TextOut(PaintDC, 45, 5, Angabe, std::int16_t(std::strlen(Angabe)));
+    Temperatur_melden();
+}
+
+void TEinstellWin::Temperatur_melden() const {
+    fw::SetAccessibleText(AScrollBar->HWindow, "Temperatur",
+                          std::to_string(AScrollBar->GetPosition()) + " K");
 }
 
 void TEinstellWin::UpDate(TMessage& /*Msg*/) {

@@ -43,6 +43,10 @@ public:
     const TResponseTable& ResponseTable() const override;
     static const TResponseTable Table;
 
+    // The read-out is painted only: the scroll bar tells a screen reader
+    // its name "Temperatur" and the read-out ("3000 K").
+    void Temperatur_melden() const;
+
     std::int16_t TVorschlag = 0;
     TScrollBar* AScrollBar = nullptr; // owned by the child list
     TButton* AButton = nullptr;       // owned by the child list

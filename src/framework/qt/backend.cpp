@@ -100,6 +100,7 @@ void EnsureQtApplication(int& argc, char** argv) {
     ToolkitStarted();
     (void)qtApplication;
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibleFactory();
     // Based on the style Qt chose (platform default, -style, QT_STYLE_OVERRIDE).
     QApplication::setStyle(MakeMenuBarStyle(QApplication::style()->name()));
     LoadGermanQtTexts();

@@ -53,6 +53,7 @@ ClientView::ClientView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    MarkAccessible(this, AccessibleKind::Client);
 }
 
 void ClientView::paintEvent(QPaintEvent* ev) {

@@ -73,6 +73,9 @@ QStyle* IndicatorStyle() {
 class DialogRadio : public QRadioButton {
 public:
     DialogRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+        // The core keeps each group exclusive (a check message sets exactly
+        // the button it is sent to); the screen reader still hears a radio
+        // button (accessible.cpp).
         setAutoExclusive(false);
         setStyle(IndicatorStyle());
     }

@@ -124,9 +124,17 @@ public:
     TPoint ClientSize() const override;
     double DeviceScale() const override;
     void UpdateClient(std::span<const TRect> rects) override;
+    // The screen reader's texts, the menu's on/off items and the pointer
+    // read-out (accessible.cpp).
+    void SetAccessibleText(const std::string& utf8Name,
+                           const std::string& utf8Description) override;
+    void CheckMenuItem(std::uint16_t id, bool checked) override;
+    void ShowPointerNote(TPoint client, std::span<const PointerNoteLine> lines) override;
+    void HidePointerNote() override;
 
     QPointer<ClientView> client;
     QPointer<QMenuBar> menuBar;
+    QPointer<QWidget> pointerNote; // made on the first read-out
 };
 
 // The widgets of an element (its native part is always a QtWindow here).
@@ -180,6 +188,16 @@ TWindow* WindowOfWidget(const QWidget* widget);
 void TagWidget(QWidget* widget, HWND window);
 // The top-level widget of a window's element (owner of its dialogs), or null.
 QWidget* TopLevelWidget(TWindow* window);
+
+// What a widget is to a screen reader where Qt's own guess is wrong: a
+// window of its own, a client area (a graphic once it is named). Marked
+// widgets, and every radio button, get their interface from the factory
+// that InstallAccessibleFactory installs (once, after the QApplication
+// exists).
+enum class AccessibleKind { Frame, Client };
+inline constexpr const char* kAccessibleKindProperty = "lumvexAccessibleKind";
+void MarkAccessible(QWidget* widget, AccessibleKind kind);
+void InstallAccessibleFactory();
 
 // Windows-1252 text as a Qt string.
 QString FromAnsi(const char* text);

@@ -30,7 +30,9 @@ constexpr const char* kHandleProperty = "lumvexWindow";
 // window object; moves and state changes become messages.
 class FrameWidget : public QWidget {
 public:
-    FrameWidget(QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags) {}
+    FrameWidget(QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags) {
+        MarkAccessible(this, AccessibleKind::Frame);
+    }
     HWND window = 0;
 
 protected:

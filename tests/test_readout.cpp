@@ -1,0 +1,113 @@
+// The texts that tell a person more than the pixels: the values at the
+// cross-hair (checked against the radiation law worked out here by hand,
+// not through the model's code) and the German number notation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "interaction/ablesung.h"
+#include "windiag/zahltext.h"
+
+namespace lumvex {
+namespace {
+
+struct Zahlfall {
+    double wert;
+    const char* signifikant; // three significant digits
+};
+
+TEST(Zahltext, ThreeSignificantDigitsWithDecimalComma) {
+    const Zahlfall faelle[] = {
+        {0.50249, "0,502"},
+        {26.94, "26,9"},
+        {502.4, "502"},
+        {2549, "2550"},
+        {5, "5,00"},
+        {0.99951, "1,00"},
+        {-0.1, "-0,100"},
+        {0.001, "0,00100"},
+        {0.00012345, "1,23 \xC2\xB7 10^-4"},
+        {1234567, "1,23 \xC2\xB7 10^6"},
+        {0, "0"},
+        {NAN, "\xE2\x80\x93"},
+    };
+    for (const Zahlfall& fall : faelle)
+        EXPECT_EQ(Zahl_signifikant(Real(fall.wert), 3), fall.signifikant) << fall.wert;
+}
+
+TEST(Zahltext, ShortestFormDropsTrailingZeros) {
+    EXPECT_EQ(Zahl_kurz(-0.5L), "-0,5");
+    EXPECT_EQ(Zahl_kurz(15000), "15000");
+    EXPECT_EQ(Zahl_kurz(6), "6");
+    EXPECT_EQ(Zahl_kurz(0.25L), "0,25");
+}
+
+// A plot of 1000 pixels for 0..10 on x (20 + 100 x) and 0..100 on y
+// (1025 - 10 y): every pixel is an exact value.
+class Ablesen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Koord.Init(0, 0, 1040, 1050, 0, 10, 0, 100, 0, 0, 1, 10, "", "", 3, 2, 5, 4, 2, "", "", 0);
+    }
+
+    std::vector<std::string> Texte(bool frequenz, std::int16_t x, std::int16_t y,
+                                   std::vector<Ablesekurve> kurven) {
+        std::vector<std::string> texte;
+        for (const Ablesezeile& zeile : Ablesung(Koord, frequenz, x, y, kurven))
+            texte.push_back(zeile.Text);
+        return texte;
+    }
+
+    Koordinatensystem Koord;
+};
+
+// The radiance over wavelength of the law itself, 2 h c^2 / l^5 /
+// (exp(h c / (l k T)) - 1), in 10 W/(m^2 nm sr): 26,0 for 3000 K and
+// 1210 for 5000 K at 500 nm.
+TEST_F(Ablesen, WavelengthModeAgainstTheRadiationLaw) {
+    EXPECT_EQ(Texte(false, 70, 756, {{5000, RGB(255, 0, 0)}, {3000, RGB(0, 0, 255)}}),
+              (std::vector<std::string>{
+                  "\xCE\xBB = 0,500 \xC2\xB7 1000 nm (500 nm)",
+                  "Strahldichte = 26,9 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)",
+                  "5000 K: 1210 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)",
+                  "3000 K: 26,0 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)",
+              }));
+}
+
+// Over frequency, 2 h f^3 / c^2 / (exp(h f / (k T)) - 1) in
+// 10^-10 W/(m^2 Hz sr): 153 for 5000 K and 6,19 for 3000 K at 0,5 10^15 Hz.
+TEST_F(Ablesen, FrequencyModeAgainstTheRadiationLaw) {
+    EXPECT_EQ(Texte(true, 70, 1005, {{5000, 0}, {3000, 0}}),
+              (std::vector<std::string>{
+                  "\xCE\xBD = 0,500 \xC2\xB7 10^15 Hz",
+                  "Strahldichte = 2,00 \xC2\xB7 10^-10 W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)",
+                  "5000 K: 153 \xC2\xB7 10^-10 W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)",
+                  "3000 K: 6,19 \xC2\xB7 10^-10 W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)",
+              }));
+}
+
+// In the margin the read-out says what the axes would read there; a curve
+// has no value at a wavelength of 0 or less.
+TEST_F(Ablesen, MarginReadsOnBeyondTheAxes) {
+    EXPECT_EQ(Texte(false, 10, 1035, {{3000, 0}}),
+              (std::vector<std::string>{
+                  "\xCE\xBB = -0,100 \xC2\xB7 1000 nm (-100 nm)",
+                  "Strahldichte = -1,00 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)",
+                  "3000 K: \xE2\x80\x93",
+              }));
+}
+
+TEST_F(Ablesen, EachCurveLineInTheCurvesColour) {
+    const std::vector<Ablesekurve> kurven{{4000, RGB(1, 2, 3)}, {2000, RGB(4, 5, 6)}};
+    const auto zeilen = Ablesung(Koord, false, 500, 500, kurven);
+    ASSERT_EQ(zeilen.size(), 4u);
+    EXPECT_EQ(zeilen[0].Farbe, RGB(0, 0, 0));
+    EXPECT_EQ(zeilen[1].Farbe, RGB(0, 0, 0));
+    EXPECT_EQ(zeilen[2].Farbe, RGB(1, 2, 3));
+    EXPECT_EQ(zeilen[3].Farbe, RGB(4, 5, 6));
+}
+
+} // namespace
+} // namespace lumvex
