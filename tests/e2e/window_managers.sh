@@ -13,8 +13,9 @@
 # offers no maximising (and, where the window manager lets a program say
 # so, no minimising). Under every window manager the main window's client
 # area shows exactly what lumvex-render paints at the size the window has
-# (i3 sizes it as it maps it). Under openbox, finally, the X server ends
-# under the running program, which says so in one German line.
+# (i3 sizes it as it maps it). Under openbox the main window's outer
+# rectangle is also checked at scale factors 1.5 and 2, and finally the X
+# server ends under the running program, which says so in one German line.
 #
 # Usage: window_managers.sh BUILD_DIR WINDOW_MANAGER
 # Needs Xvfb, xdotool, xprop, xwininfo, ImageMagick, dbus-daemon and the
@@ -54,7 +55,8 @@ for program in "$lumvex" "$render"; do
 done
 
 step "starting Xvfb"
-start_xvfb 1024x768x24
+# Room for the main window at scale 2 under openbox (below).
+if [ "$wm" = openbox ]; then start_xvfb 1920x1200x24; else start_xvfb 1024x768x24; fi
 make_runtime_dir
 export QT_QPA_PLATFORM=xcb
 unset SESSION_MANAGER QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
@@ -244,6 +246,44 @@ matches_render() {
 wait_until 30 matches_render ||
     fail "the main window's client area (window ${main_w}x$main_h) equals lumvex-render at no size (last: $seen pixels differ)"
 step "client area $client_size equals lumvex-render --size $client_size (0 pixels differ)"
+
+# --- High-DPI under openbox ---------------------------------------------------------
+
+# At a scale factor the frame is in device pixels while the window's size is
+# in whole logical ones: the outer rectangle is 640 x 480 logical pixels to
+# within one device pixel (a frame of an odd number of device pixels around
+# an even client cannot make 960 at scale 2).
+if [ "$wm" = openbox ]; then
+    first_app=$app_pid
+    for scale in 1.5 2; do
+        step "scale $scale: the main window's outer rectangle"
+        (cd "$work" && QT_SCALE_FACTOR=$scale exec "$lumvex") >"$work/lumvex-$scale.log" 2>&1 &
+        app_pid=$!
+        scaled_main=
+        find_scaled() {
+            program_alive
+            local id
+            for id in $(timeout 5 xdotool search --onlyvisible --name "^$main_caption\$" 2>/dev/null); do
+                [ "$id" != "$main_win" ] && scaled_main=$id && return 0
+            done
+            return 1
+        }
+        wait_until 30 find_scaled || fail "no main window at scale $scale"
+        want_w=$(awk -v s="$scale" 'BEGIN { printf "%d", 640 * s }')
+        want_h=$(awk -v s="$scale" 'BEGIN { printf "%d", 480 * s }')
+        scaled_placed() {
+            program_alive
+            outer_geometry "$scaled_main" || return 1
+            [ "$ox $oy" = "0 0" ] && [ $((ow - want_w)) -le 1 ] && [ $((want_w - ow)) -le 1 ] &&
+                [ $((oh - want_h)) -le 1 ] && [ $((want_h - oh)) -le 1 ]
+        }
+        wait_until 30 scaled_placed ||
+            fail "at scale $scale the main window's outer rectangle is ${ow}x$oh+$ox+$oy, not ${want_w}x$want_h+0+0 (to one pixel)"
+        step "scale $scale: outer ${ow}x$oh+$ox+$oy (frame $fl,$fr,$ft,$fb), asked ${want_w}x$want_h"
+        stop "$app_pid"
+    done
+    app_pid=$first_app
+fi
 
 # --- The display goes away --------------------------------------------------------
 

@@ -26,6 +26,26 @@ namespace {
 
 constexpr const char* kHandleProperty = "lumvexWindow";
 
+// The frame around `frame` in logical pixels. At a fractional scale Qt
+// rounds each side of the window manager's frame by itself (1.5: 1 + 1
+// device pixels become 1 + 1 logical ones, two device pixels too many);
+// here the two sides of an axis together are rounded, so that the client
+// size plus the frame gives the outer size as closely as whole logical
+// pixels can.
+QMargins LogicalFrameMargins(const QWidget& frame) {
+    QWindow* handle = frame.windowHandle();
+    if (handle == nullptr)
+        return {};
+    const std::optional<QMargins> device = FrameExtents(frame);
+    const qreal scale = handle->devicePixelRatio();
+    if (!device || scale == 1.0)
+        return handle->frameMargins();
+    const int left = qRound(device->left() / scale);
+    const int top = qRound(device->top() / scale);
+    return {left, top, qRound((device->left() + device->right()) / scale) - left,
+            qRound((device->top() + device->bottom()) / scale) - top};
+}
+
 // A window of its own: frame, menu bar and client area. Closing asks the
 // window object; moves and state changes become messages.
 class FrameWidget : public QWidget {
@@ -117,7 +137,7 @@ private:
         QWindow* handle = windowHandle();
         if (handle == nullptr)
             return;
-        const QMargins margins = handle->frameMargins();
+        const QMargins margins = LogicalFrameMargins(*this);
         if (margins == widgets.geometry.margins)
             return;
         widgets.geometry.margins = margins;
@@ -305,11 +325,17 @@ void QtWindow::SetHandle(HWND handle) {
 
 void QtWindow::Show(std::int16_t showCmd) {
     // A hidden window comes back with its frame where it was (Attr): Qt
-    // would otherwise place it by its client area.
-    if (showCmd != sw_Hide && frame && frame->isWindow() && !frame->isVisible() &&
-        geometry.positionHintSent && OnX11(frame) && !IsMinimisedWithOwner(frame))
-        PlaceFrame(frame, QPoint(element_.owner.Attr.X, element_.owner.Attr.Y));
+    // would otherwise place it by its client area, as it may as it shows
+    // the window; the frame's place is given before and after.
+    const bool comingBack = showCmd != sw_Hide && frame && frame->isWindow() &&
+                            !frame->isVisible() && geometry.positionHintSent && OnX11(frame) &&
+                            !IsMinimisedWithOwner(frame);
+    const QPoint place(element_.owner.Attr.X, element_.owner.Attr.Y);
+    if (comingBack)
+        PlaceFrame(frame, place);
     FramedNative::Show(showCmd);
+    if (comingBack && frame && frame->isVisible() && !frame->isMinimized() && !frame->isMaximized())
+        PlaceFrame(frame, place);
 }
 
 void QtWindow::ApplyOuterGeometry(bool move, bool size) {
@@ -399,8 +425,7 @@ std::unique_ptr<NativeWindow> MakeWindow(WindowElement& element) {
     frame->winId(); // the native window now, so that the frame's margins are known
     if (owner != nullptr && IsFixedSize(window))
         MarkWithoutMinimise(*frame, OwnedKind::ToolWindow);
-    if (QWindow* handle = frame->windowHandle())
-        widgets->geometry.margins = handle->frameMargins();
+    widgets->geometry.margins = LogicalFrameMargins(*frame);
     return widgets;
 }
 

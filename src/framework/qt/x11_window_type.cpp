@@ -3,6 +3,7 @@
 #include "framework/qt/x11_window_type.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QWidget>
 #include <qguiapplication_platform.h>
 
@@ -88,6 +89,31 @@ void MarkWithoutMinimise(QWidget& frame, OwnedKind kind) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
                         std::uint32_t(types.size()), types.data());
     xcb_flush(connection);
+}
+
+std::optional<QMargins> FrameExtents(const QWidget& frame) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr ||
+        !frame.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_atom_t property = Atom(connection, "_NET_FRAME_EXTENTS");
+    if (property == XCB_ATOM_NONE)
+        return std::nullopt;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, xcb_window_t(frame.internalWinId()), property, XCB_ATOM_CARDINAL, 0, 4);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr)
+        return std::nullopt;
+    std::optional<QMargins> extents;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        std::uint32_t v[4];
+        std::memcpy(v, xcb_get_property_value(reply), sizeof v);
+        extents = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
+    }
+    std::free(reply);
+    return extents;
 }
 
 } // namespace fw::qt

@@ -1,7 +1,11 @@
 // Window types on an X11 desktop, for windows that must not be minimised or
-// maximised on their own.
+// maximised on their own, and the frame a window manager puts around a
+// window.
 #pragma once
 
+#include <optional>
+
+class QMargins;
 class QWidget;
 
 namespace fw::qt {
@@ -20,5 +24,10 @@ enum class OwnedKind {
 // for a tool bar, so there the type list starts with that. Does nothing off
 // X11.
 void MarkWithoutMinimise(QWidget& frame, OwnedKind kind);
+
+// The frame around the native window of `frame` as the window manager
+// states it (_NET_FRAME_EXTENTS), in device pixels; nothing off X11 or
+// before the window manager has said it.
+std::optional<QMargins> FrameExtents(const QWidget& frame);
 
 } // namespace fw::qt
