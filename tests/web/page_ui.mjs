@@ -291,6 +291,24 @@ async function smallScreens({browser, browserName, open, idle, check, reference,
                                                           device.viewport.deviceScaleFactor));
         check(!await dialogOpen(page) && differing === 0,
               `${device.name}: „Wertebereiche“ mit dem Finger: 0..12000 nm, Ok (${differing} Bildpunkte verschieden)`);
+        if (device === phone) {
+            // Turned to landscape the main window gets its own width back and
+            // the temperature window its place; turned back, both as before.
+            const places = () => page.evaluate(() => [...document.querySelectorAll(".lv-window")].map(w =>
+                [w.offsetLeft, w.offsetTop, w.offsetWidth].join(",")).join(" "));
+            const turn = async viewport => {
+                await page.setViewport({...viewport, isMobile: browserName === "chromium", hasTouch: true});
+                await page.waitForFunction(w => innerWidth === w, {}, viewport.width);
+                await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 0))));
+                await idle(page);
+                return places();
+            };
+            const portrait = await places();
+            const landscape = await turn({...device.viewport, width: height, height: width});
+            const again = await turn(device.viewport);
+            check(portrait === "0,0,390 220,484,170" && /^0,0,640 4\d\d,23,170$/.test(landscape) && again === portrait,
+                  `${device.name}: gedreht ${landscape}, zurück ${again} (vorher ${portrait})`);
+        }
         await page.close();
     }
 

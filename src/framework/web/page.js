@@ -811,7 +811,10 @@ const LumvexPage = (() => {
         f.style.top = Math.max(0, y) + "px";
     }
 
+    // The page's width changed; not while it is laid out for printing.
     addEventListener("resize", () => {
+        if (desktop().getClientRects().length === 0)
+            return;
         for (const part of parts.values())
             if (part.kind === "window" && !part.owner)
                 arrange(part);
