@@ -3,6 +3,8 @@
 // not through the model's code) and the German number notation.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -54,13 +56,15 @@ protected:
 
     std::vector<std::string> Texte(bool frequenz, std::int16_t x, std::int16_t y,
                                    std::vector<Ablesekurve> kurven) {
+        const std::size_t anzahl = Ablesung(Koord, frequenz, x, y, kurven, zeilen);
         std::vector<std::string> texte;
-        for (const Ablesezeile& zeile : Ablesung(Koord, frequenz, x, y, kurven))
-            texte.push_back(zeile.Text);
+        for (std::size_t i = 0; i < anzahl; ++i)
+            texte.push_back(zeilen[i].utf8Text);
         return texte;
     }
 
     Koordinatensystem Koord;
+    std::array<fw::PointerNoteLine, kAblesezeilen> zeilen;
 };
 
 // The radiance over wavelength of the law itself, 2 h c^2 / l^5 /
@@ -101,12 +105,32 @@ TEST_F(Ablesen, MarginReadsOnBeyondTheAxes) {
 
 TEST_F(Ablesen, EachCurveLineInTheCurvesColour) {
     const std::vector<Ablesekurve> kurven{{4000, RGB(1, 2, 3)}, {2000, RGB(4, 5, 6)}};
-    const auto zeilen = Ablesung(Koord, false, 500, 500, kurven);
-    ASSERT_EQ(zeilen.size(), 4u);
-    EXPECT_EQ(zeilen[0].Farbe, RGB(0, 0, 0));
-    EXPECT_EQ(zeilen[1].Farbe, RGB(0, 0, 0));
-    EXPECT_EQ(zeilen[2].Farbe, RGB(1, 2, 3));
-    EXPECT_EQ(zeilen[3].Farbe, RGB(4, 5, 6));
+    ASSERT_EQ(Ablesung(Koord, false, 500, 500, kurven, zeilen), 4u);
+    EXPECT_EQ(zeilen[0].colour, RGB(0, 0, 0));
+    EXPECT_EQ(zeilen[1].colour, RGB(0, 0, 0));
+    EXPECT_EQ(zeilen[2].colour, RGB(1, 2, 3));
+    EXPECT_EQ(zeilen[3].colour, RGB(4, 5, 6));
+}
+
+// A read-out written again over a longer one keeps none of the old text.
+TEST_F(Ablesen, WrittenAgainReplacesEveryLine) {
+    Texte(false, 500, 500, {{4000, 0}, {2000, 0}, {6000, 0}});
+    EXPECT_EQ(Texte(true, 70, 1005, {{5000, 0}}).back(),
+              "5000 K: 153 \xC2\xB7 10^-10 W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)");
+}
+
+// Qt sets the process's locale from the environment: a German locale's own
+// decimal comma must not change the texts.
+TEST(Zahltext, SameTextsUnderALocaleWithADecimalComma) {
+    const char* vorher = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string alt = vorher != nullptr ? vorher : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.ISO-8859-1") == nullptr &&
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no German locale installed";
+    EXPECT_EQ(Zahl_signifikant(0.50249L, 3), "0,502");
+    EXPECT_EQ(Zahl_signifikant(2549, 3), "2550");
+    EXPECT_EQ(Zahl_kurz(-0.5L), "-0,5");
+    std::setlocale(LC_NUMERIC, alt.c_str());
 }
 
 } // namespace

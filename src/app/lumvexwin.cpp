@@ -10,6 +10,7 @@
 #include "framework/accessible.h"
 #include "framework/resource.h"
 #include "ids/lumvexde.h"
+#include "interaction/ablesung.h"
 #include "interaction/einstellwin.h"
 #include "model/model.h"
 #include "plot/beschreibung.h"
@@ -136,16 +137,35 @@ void TLumvexWin::Zustand_melden() {
                           Cp1252ToUtf8(plot::Diagrammbeschreibung(Zustand, sichtbar)));
 }
 
+void TLumvexWin::Ablesung_zeigen(const TMessage& Msg) {
+    std::array<Ablesekurve, MaxKurvenzahl> kurven{};
+    std::size_t anzahl = 0;
+    for (std::int16_t i = Zustand.KurvenZahl; i >= 1; --i) {
+        const auto slot = std::size_t(Zustand.Temperaturfolge.WertNr[std::size_t(i)]);
+        if (Zustand.Kurve[slot] && anzahl < kurven.size())
+            kurven[anzahl++] = {Zustand.Kurve[slot]->T, Farbe[slot]};
+    }
+    const std::size_t zeilen =
+        Ablesung(Koord, Zustand.Frequenz, Fadenkreuz.MausX(), Fadenkreuz.MausY(),
+                 std::span(kurven).first(anzahl), Ablesezeilen);
+    fw::ShowPointerNote(HWindow, {std::int16_t(Msg.LParamLo), std::int16_t(Msg.LParamHi)},
+                        std::span(Ablesezeilen).first(zeilen));
+}
+
 void TLumvexWin::WMLButtonDown(TMessage& Msg) {
     Fadenkreuz.WMLButtonDown(HWindow, Msg);
+    Ablesung_zeigen(Msg);
 }
 
 void TLumvexWin::WMMouseMove(TMessage& Msg) {
     Fadenkreuz.WMMouseMove(HWindow, Msg);
+    if (Fadenkreuz.Trackmouse())
+        Ablesung_zeigen(Msg);
 }
 
 void TLumvexWin::WMLButtonUp(TMessage& /*Msg*/) {
     Fadenkreuz.WMLButtonUp(HWindow);
+    fw::HidePointerNote(HWindow);
 }
 
 void TLumvexWin::Neu_zeichnen() {

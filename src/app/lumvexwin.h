@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include "framework/accessible.h"
 #include "framework/printer.h"
 #include "framework/window.h"
+#include "interaction/ablesung.h"
 #include "interaction/fadenkreuz.h"
 #include "model/state.h"
 #include "plot/paint.h"
@@ -53,6 +55,9 @@ public:
     // The check marks of the locus and the band, and the plot's name and
     // description for screen readers, as the window shows them now.
     void Zustand_melden();
+    // The values at the cross-hair's point (Ablesung), shown beside the
+    // message's point.
+    void Ablesung_zeigen(const TMessage& Msg);
 
     // Menu commands.
     void CMNeu(TMessage& Msg);
@@ -114,6 +119,9 @@ private:
         bool operator==(const Gemeldet&) const = default;
     };
     std::optional<Gemeldet> Gemeldet_;
+    // The lines of the read-out, kept so that their texts' memory serves
+    // every move.
+    std::array<fw::PointerNoteLine, kAblesezeilen> Ablesezeilen;
 };
 
 using PLumvexWin = TLumvexWin*;

@@ -1,6 +1,8 @@
 // The read-out at the cross-hair.
 #include "interaction/ablesung.h"
 
+#include <algorithm>
+
 #include "model/kurve.h"
 #include "windiag/zahltext.h"
 
@@ -18,8 +20,11 @@ constexpr char kLambda[] = "\xCE\xBB"; // λ
 constexpr char kNy[] = "\xCE\xBD";     // ν
 constexpr char kStrich[] = "\xE2\x80\x93";
 
-std::string Wert(Real v, const char* einheit) {
-    return Zahl_signifikant(v, kStellen) + kMal + einheit;
+// Appends "26,9 · " and the unit to `text`.
+void Wert(std::string& text, Real v, const char* einheit) {
+    text += Zahl_signifikant(v, kStellen);
+    text += kMal;
+    text += einheit;
 }
 
 } // namespace
@@ -36,30 +41,42 @@ Real Ablesewert_y(const Koordinatensystem& Koord, std::int16_t MausY) {
     return (Koord.VertikalOffset() - Real(MausY)) / Koord.VertikalFaktor();
 }
 
-std::vector<Ablesezeile> Ablesung(const Koordinatensystem& Koord, bool frequenz, std::int16_t MausX,
-                                  std::int16_t MausY, std::span<const Ablesekurve> kurven) {
+std::size_t Ablesung(const Koordinatensystem& Koord, bool frequenz, std::int16_t MausX,
+                     std::int16_t MausY, std::span<const Ablesekurve> kurven,
+                     std::span<fw::PointerNoteLine> zeilen) {
     const Real x = Ablesewert_x(Koord, MausX);
     const Real y = Ablesewert_y(Koord, MausY);
     const char* einheit = frequenz ? kStrahldichteFrequenz : kStrahldichteWellenlaenge;
-    std::vector<Ablesezeile> zeilen;
-    if (frequenz)
-        zeilen.push_back({std::string(kNy) + " = " + Wert(x, kEinheitFrequenz), 0});
-    else
-        zeilen.push_back({std::string(kLambda) + " = " + Wert(x, kEinheitWellenlaenge) + " (" +
-                              Zahl_signifikant(x * 1000, kStellen) + " nm)",
-                          0});
-    zeilen.push_back({"Strahldichte = " + Wert(y, einheit), 0});
-    for (const Ablesekurve& kurve : kurven) {
-        std::string text = std::to_string(kurve.T) + " K: ";
+    const std::size_t anzahl = std::min(2 + kurven.size(), zeilen.size());
+    for (std::size_t i = 0; i < anzahl; ++i) {
+        zeilen[i].utf8Text.clear();
+        zeilen[i].colour = i < 2 ? 0 : kurven[i - 2].Farbe;
+    }
+    std::string& ort = zeilen[0].utf8Text;
+    ort += frequenz ? kNy : kLambda;
+    ort += " = ";
+    Wert(ort, x, frequenz ? kEinheitFrequenz : kEinheitWellenlaenge);
+    if (!frequenz) {
+        ort += " (";
+        ort += Zahl_signifikant(x * 1000, kStellen);
+        ort += " nm)";
+    }
+    zeilen[1].utf8Text += "Strahldichte = ";
+    Wert(zeilen[1].utf8Text, y, einheit);
+    for (std::size_t i = 2; i < anzahl; ++i) {
+        const Ablesekurve& kurve = kurven[i - 2];
+        std::string& text = zeilen[i].utf8Text;
+        text += std::to_string(kurve.T);
+        text += " K: ";
         if (x > 0)
-            text += Wert(frequenz ? Strahldichte_Frequenz(kurve.T, x)
-                                  : Strahldichte_Wellenlaenge(kurve.T, x),
-                         einheit);
+            Wert(text,
+                 frequenz ? Strahldichte_Frequenz(kurve.T, x)
+                          : Strahldichte_Wellenlaenge(kurve.T, x),
+                 einheit);
         else
             text += kStrich;
-        zeilen.push_back({std::move(text), kurve.Farbe});
     }
-    return zeilen;
+    return anzahl;
 }
 
 } // namespace lumvex

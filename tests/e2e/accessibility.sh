@@ -3,8 +3,10 @@
 # openbox, with a session bus and the accessibility bus (at-spi2-core), read
 # through AT-SPI as a screen reader reads it (accessibility_check.py): the
 # roles, names and states of the windows, the menu's on/off items, the
-# temperature scroll bar, the plot's description before and after changes
-# and the dialogs' radio buttons.
+# temperature scroll bar, the plot's description before and after changes,
+# the dialogs' radio buttons, and the read-out beside the pointer while the
+# left button is held (a tool tip with the values, following the pointer,
+# gone on release, the client's pixels those of lumvex-render meanwhile).
 #
 # Usage: accessibility.sh BUILD_DIR [SCREENSHOT_DIR]
 # Exit status 0 on success, 1 with a message on the first failed step.

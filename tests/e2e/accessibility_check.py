@@ -283,3 +283,72 @@ def check_dialog(caption, keys):
 
 check_dialog("Ma\u00dfst\u00e4be einstellen", ["alt+e", "Return"])
 check_dialog("Liniendicke", ["alt+e", "Down", "Return"])
+
+
+# --- The read-out beside the pointer ---------------------------------------------
+
+client = extents(plot)
+cx, cy, cw, ch = client
+actions = ["temp=3000", "menu=302", "menu=304"]
+# The temperature window stands over the plot's top right corner.
+wx, wy, ww, wh = extents(temp)
+covered = [(wx - cx - 8, wy - cy - 40, ww + 16, wh + 48)]
+before = client_shot(client, "before", covered)
+expected_before = render((cw, ch), "expected-before", actions, covered)
+if differing_pixels(before, expected_before) != "0":
+    fail("the client differs from lumvex-render before the press")
+
+
+def note():
+    for tip in find_all(app, "tool tip"):
+        if "showing" in states(tip) and fresh(tip).name.startswith("\u03bb = "):
+            return tip
+    return None
+
+
+points = [(300, 200), (340, 240)]
+x, y = points[0]
+xdotool("mousemove", cx + x, cy + y)
+xdotool("mousedown", 1)
+tip = poll(note, "the read-out beside the pointer")
+step("read-out on press: " + tip.name)
+for part in ["Strahldichte = ", "3000 K: ", "\u00b7 10 W/(m\u00b2\u00b7nm\u00b7sr)"]:
+    if part not in tip.name:
+        fail(f"the read-out lacks '{part}'")
+first = tip.name
+for x, y in points:
+    xdotool("mousemove", cx + x, cy + y)
+    poll(lambda: extents(note())[:2] == (cx + x + 12, cy + y + 12),
+         f"the read-out at 12 pixels right of and below the pointer at {x},{y}")
+poll(lambda: fresh(note()).name != first, "the read-out's text to follow the pointer")
+step("read-out after the move: " + fresh(note()).name)
+tx, ty, tw, th = extents(note())
+masks = covered + [(tx - cx, ty - cy, tw, th)]
+save_shot("readout-desktop-wavelength")
+held = client_shot(client, "held", masks)
+expected_held = render((cw, ch), "expected-held",
+                       actions + [f"press={points[0][0]},{points[0][1]}",
+                                  f"move={points[1][0]},{points[1][1]}"], masks)
+if differing_pixels(held, expected_held) != "0":
+    fail("while the button is held the client (outside the read-out) differs from lumvex-render")
+xdotool("mouseup", 1)
+poll(lambda: note() is None, "the read-out to go with the release")
+after = client_shot(client, "after", covered)
+if differing_pixels(after, expected_before) != "0":
+    fail("after the release the client differs from lumvex-render")
+step("read-out: a tool tip on press, follows the pointer, gone on release; "
+     "client pixels equal lumvex-render")
+
+if SHOTS:
+    main_window = run("xdotool", "search", "--onlyvisible", "--name", f"^{MAIN_CAPTION}$").split()[0]
+    xdotool("windowactivate", "--sync", main_window)
+    xdotool("key", "alt+o", "Return")  # frequency
+    poll(lambda: "\u00fcber der Frequenz." in fresh(plot).description, "the frequency mode")
+    xdotool("mousemove", cx + 250, cy + 200)
+    xdotool("mousedown", 1)
+    tip = poll(lambda: next((t for t in find_all(app, "tool tip")
+                             if "showing" in states(t) and t.name.startswith("\u03bd = ")), None),
+               "the read-out in the frequency mode")
+    step("read-out in the frequency mode: " + tip.name)
+    save_shot("readout-desktop-frequency")
+    xdotool("mouseup", 1)
