@@ -19,8 +19,6 @@
 #include "framework/web/backend.h"
 #include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
-#include "model/state.h"
-#include "plot/beschreibung.h"
 #include "resources/lumvex_resources.h"
 #include "tools/render/render_options.h"
 
@@ -130,22 +128,6 @@ bool HasSize(int argc, char** argv) {
     return false;
 }
 
-// What the page tells a screen reader: the plot as a described image with
-// the locus and the band as checked menu items, the temperature as a
-// slider; Ctrl+P prints as "Drucken..." does.
-void ForScreenReadersAndPrinting(TLumvexWin& win) {
-    fw::web::DescribeClient(
-        win, {"Diagramm", [&win] { return plot::Diagrammbeschreibung(win.Zustand, win.sichtbar); },
-              [&win] {
-                  return std::vector<fw::web::MenuCheck>{
-                      {cm_Maxima, win.Zustand.WienKurve && win.Zustand.WienKurve->zeigen},
-                      {cm_sichtbar, win.sichtbar}};
-              }});
-    if (win.EinstellWin != nullptr && win.EinstellWin->AScrollBar != nullptr)
-        fw::web::NameSlider(*win.EinstellWin->AScrollBar, "Temperatur", "K");
-    fw::web::SetPrintCommand(win, cm_Drucken);
-}
-
 } // namespace
 
 } // namespace lumvex
@@ -158,8 +140,9 @@ int main(int argc, char** argv) {
     int appArgc = 1;
     TLumvexApp LumvexApp(appArgc, argv);
     LumvexApp.Init("LumvexApp");
-    if (auto* win = dynamic_cast<TLumvexWin*>(LumvexApp.MainWindow); win != nullptr)
-        ForScreenReadersAndPrinting(*win);
+    // Ctrl+P prints as "Drucken..." does.
+    if (LumvexApp.MainWindow != nullptr)
+        fw::web::SetPrintCommand(*LumvexApp.MainWindow, cm_Drucken);
     if (auto* win = dynamic_cast<TLumvexWin*>(LumvexApp.MainWindow);
         win != nullptr && win->HWindow != 0 && options) {
         if (HasSize(argc, argv))

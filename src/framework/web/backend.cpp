@@ -88,13 +88,11 @@ EM_JS(void, lv_page_message, (const char* text, int error), {
 EM_JS(void, lv_print_page, (const void* pixels, int w, int h, const char* title), {
     LumvexPage.printPage(HEAPU8, pixels, w, h, UTF8ToString(title));
 });
-EM_JS(void, lv_describe_client, (int h, const char* name, const char* description,
-                                 const char* checks), {
-    LumvexPage.describeClient(h, UTF8ToString(name), UTF8ToString(description),
-                              JSON.parse(UTF8ToString(checks)));
+EM_JS(void, lv_accessible_text, (int h, const char* name, const char* description), {
+    LumvexPage.accessibleText(h, UTF8ToString(name), UTF8ToString(description));
 });
-EM_JS(void, lv_name_slider, (int h, const char* name, const char* unit), {
-    LumvexPage.nameSlider(h, UTF8ToString(name), UTF8ToString(unit));
+EM_JS(void, lv_check_menu_item, (int h, int command, int checked), {
+    LumvexPage.checkMenuItem(h, command, !!checked);
 });
 EM_JS(void, lv_print_command, (int h, int command), { LumvexPage.printCommand(h, command); });
 EM_JS(void, lv_set_client_size, (int h, int w, int ht), { LumvexPage.setClientSize(h, w, ht); });
@@ -176,7 +174,6 @@ std::string MenuJson(std::span<const TMenuItemTemplate> items) {
 struct Loop {
     TaskQueue tasks;
     std::map<HWND, std::vector<TRect>> dirty;
-    std::map<HWND, ClientDescription> described;
     bool quit = false;
     int exitCode = 0;
     bool boxOpen = false;
@@ -250,21 +247,6 @@ void HandleEvent(const Event& e) {
     }
 }
 
-// Tells the page what `window` shows now, if a description was asked for.
-void Describe(HWND window) {
-    const auto at = TheLoop().described.find(window);
-    if (at == TheLoop().described.end())
-        return;
-    const ClientDescription& d = at->second;
-    std::string checks = "[";
-    for (const MenuCheck& check : d.checks ? d.checks() : std::vector<MenuCheck>{})
-        checks += (checks.size() > 1 ? ",[" : "[") + std::to_string(check.command) +
-                  (check.checked ? ",true]" : ",false]");
-    checks += "]";
-    lv_describe_client(int(window), Utf8(d.name).c_str(),
-                       Utf8(d.describe ? d.describe() : std::string()).c_str(), checks.c_str());
-}
-
 // The block of `width` x `height` pixels at (left, top) of the framebuffer,
 // its rows one after the other and each word opaque (alpha 0xFF), as the
 // canvas takes it; the memory is reused by the next call.
@@ -290,7 +272,6 @@ void FlushScreens() {
         loop.dirty.erase(entry);
         if (!PaintForScreen(window))
             continue;
-        Describe(window);
         WindowElement* element = ElementOf(window);
         if (element == nullptr || element->fb.width() == 0 || element->fb.height() == 0)
             continue;
@@ -363,7 +344,6 @@ public:
     ~WebWindow() override {
         if (handle_ != 0) {
             TheLoop().dirty.erase(handle_);
-            TheLoop().described.erase(handle_);
             lv_destroy(int(handle_));
         }
     }
@@ -371,7 +351,6 @@ public:
     void SetHandle(HWND handle) override {
         if (handle == 0 && handle_ != 0) {
             TheLoop().dirty.erase(handle_);
-            TheLoop().described.erase(handle_);
             lv_destroy(int(handle_));
         }
         // The core placed the element before its handle existed.
@@ -422,6 +401,17 @@ public:
             return;
         std::vector<TRect>& pending = TheLoop().dirty[handle_];
         pending.insert(pending.end(), rects.begin(), rects.end());
+    }
+    // The canvas is an image with that name and description; a scroll bar
+    // a slider with that name and the description as its value's text.
+    void SetAccessibleText(const std::string& utf8Name,
+                           const std::string& utf8Description) override {
+        if (handle_ != 0)
+            lv_accessible_text(int(handle_), utf8Name.c_str(), utf8Description.c_str());
+    }
+    void CheckMenuItem(std::uint16_t id, bool checked) override {
+        if (handle_ != 0)
+            lv_check_menu_item(int(handle_), id, checked);
     }
 
 protected:
@@ -686,18 +676,6 @@ void SetClientSize(TWindow& window, std::int16_t w, std::int16_t h) {
         return;
     lv_set_client_size(int(window.HWindow), w, h);
     SyncClientSize(*element);
-}
-
-void DescribeClient(TWindow& window, ClientDescription description) {
-    if (window.HWindow == 0)
-        return;
-    TheLoop().described[window.HWindow] = std::move(description);
-    Describe(window.HWindow);
-}
-
-void NameSlider(TScrollBar& bar, const std::string& name, const std::string& unit) {
-    if (bar.HWindow != 0)
-        lv_name_slider(int(bar.HWindow), Utf8(name).c_str(), Utf8(unit).c_str());
 }
 
 void SetPrintCommand(TWindow& window, std::uint16_t command) {

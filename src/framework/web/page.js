@@ -463,27 +463,22 @@ const LumvexPage = (() => {
         part.frame.setAttribute("aria-valuemin", lo);
         part.frame.setAttribute("aria-valuemax", hi);
         part.frame.setAttribute("aria-valuenow", pos);
-        if (part.unit)
-            part.frame.setAttribute("aria-valuetext", `${pos} ${part.unit}`);
     }
 
-    // The scroll bar is a slider for screen readers: its name, and its
-    // value read with the unit.
-    function nameSlider(h, name, unit) {
+    // What a screen reader is told of a part: a scroll bar is a slider with
+    // the name and the description as its value's text; a window's canvas
+    // is an image with the name and the description.
+    function accessibleText(h, name, description) {
         const part = parts.get(h);
-        if (!part || part.kind !== "scrollbar")
+        if (!part)
             return;
-        part.unit = unit;
-        part.frame.setAttribute("role", "slider");
-        part.frame.setAttribute("aria-label", name);
-        scrollModel(h, part.lo, part.hi, part.pos);
-    }
-
-    // The canvas is an image for screen readers: its name and what it shows
-    // (after every paint); the menu items the program names are check boxes.
-    function describeClient(h, name, description, checks) {
-        const part = parts.get(h);
-        if (!part || !part.canvas)
+        if (part.kind === "scrollbar") {
+            part.frame.setAttribute("role", "slider");
+            part.frame.setAttribute("aria-label", name);
+            part.frame.setAttribute("aria-valuetext", description);
+            return;
+        }
+        if (!part.canvas)
             return;
         const canvas = part.canvas;
         if (!part.description) {
@@ -493,12 +488,15 @@ const LumvexPage = (() => {
             canvas.setAttribute("role", "img");
             canvas.setAttribute("aria-describedby", part.description.id);
         }
-        if (canvas.getAttribute("aria-label") !== name)
-            canvas.setAttribute("aria-label", name);
-        if (part.description.textContent !== description)
-            part.description.textContent = description;
-        if (part.frame.lvMenuChecks)
-            part.frame.lvMenuChecks(checks);
+        canvas.setAttribute("aria-label", name);
+        part.description.textContent = description;
+    }
+
+    // Menu item `command` of window `h` is a check box with that state.
+    function checkMenuItem(h, command, checked) {
+        const part = parts.get(h);
+        if (part && part.frame.lvMenuChecks)
+            part.frame.lvMenuChecks([[command, checked]]);
     }
 
     // Ctrl+P runs `command` of window `h`; the browser's own print shows
@@ -1040,7 +1038,7 @@ const LumvexPage = (() => {
     });
 
     return {
-        post, makeWindow, makeScrollBar, scrollModel, nameSlider, describeClient, printCommand,
+        post, makeWindow, makeScrollBar, scrollModel, accessibleText, checkMenuItem, printCommand,
         makeButton, makeDialog, focusControl, focusedControl, showChecked, show, isVisible, outerRect, place, setClientSize,
         clientSize, raise, destroy, blit, focusedWindow, messageBox, pageMessage, printPage,
         devicePixelRatio: () => window.devicePixelRatio || 1,
