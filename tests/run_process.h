@@ -56,6 +56,7 @@ struct ProcessOptions {
     std::map<std::string, std::string> env{}; // an empty value unsets the variable
     std::optional<long> addressSpaceMb{};     // RLIMIT_AS of the child
     std::optional<long> openFiles{};          // RLIMIT_NOFILE of the child
+    std::optional<long> fileSizeBytes{};      // RLIMIT_FSIZE of the child (ulimit -f)
     std::string stdoutPath{};                 // standard output to this file, not captured
 };
 
@@ -73,6 +74,10 @@ inline pid_t StartProcess(const std::string& program, const std::vector<std::str
         const rlim_t bytes = rlim_t(*options.addressSpaceMb) * 1024 * 1024;
         const rlimit limit{bytes, bytes};
         ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.fileSizeBytes) {
+        const rlimit limit{rlim_t(*options.fileSizeBytes), rlim_t(*options.fileSizeBytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);

@@ -14,6 +14,19 @@
 
 namespace {
 
+// The largest framebuffer in device pixels (SetFramebufferLimit); no limit
+// at start.
+int gLimitSide = 0;
+long long gLimitPixels = 0;
+
+bool WithinFramebufferLimit(int width, int height, double scale) {
+    if (gLimitSide <= 0)
+        return true;
+    const double w = std::nearbyint(width * scale);
+    const double h = std::nearbyint(height * scale);
+    return w <= gLimitSide && h <= gLimitSide && w * h <= double(gLimitPixels);
+}
+
 // The framebuffer follows a new client size (logical pixels) and device
 // scale. With the class's redraw style for a changed direction, or a new
 // scale, the whole area is repainted; otherwise the old pixels stay and only
@@ -59,6 +72,16 @@ void ResizeFramebufferTo(WindowElement& element, int width, int height, double s
 // the window keeps no pixels (so it holds no memory), is painted again once
 // a later size fits, and the person is told.
 void ResizeFramebuffer(WindowElement& element, int width, int height, double scale) {
+    if (!WithinFramebufferLimit(width, height, scale)) {
+        // Held empty until a size within the limit comes: a tool sizes its
+        // window before it paints, and a size past the limit is never drawn.
+        element.fb.resize(0, 0);
+        element.clientWidth = 0;
+        element.clientHeight = 0;
+        element.scale = scale;
+        fw::Invalidate(element, nullptr, true);
+        return;
+    }
     try {
         ResizeFramebufferTo(element, width, height, scale);
     } catch (const std::bad_alloc&) {
@@ -198,3 +221,8 @@ bool PressDefaultButton(TWindow& window) {
 }
 
 } // namespace fw
+
+void SetFramebufferLimit(int maxSide, long long maxPixels) {
+    gLimitSide = maxSide;
+    gLimitPixels = maxPixels;
+}

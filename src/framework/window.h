@@ -202,6 +202,12 @@ TRect GetClientRect(HWND window);
 // window's paints wait for demand, its pending paint runs first.
 Framebuffer* ClientFramebuffer(HWND window);
 
+// For a program that sizes its windows before it paints them (the render
+// tool): from now on a client area larger than `maxSide` device pixels a
+// side or `maxPixels` in all holds no framebuffer (and no memory) until its
+// window has a size within the limit; nothing of it is drawn meanwhile.
+void SetFramebufferLimit(int maxSide, long long maxPixels);
+
 // For a program that reads a window's pixels but never shows them (the
 // render tool): with `on`, UpdateWindow and the backend's paints leave the
 // window's pending paint pending until its pixels are needed (a mouse

@@ -142,7 +142,7 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     Outputs outputs;
     std::string error;
     if (!OpenOutputs(options, outputs, error))
-        return Fail(error);
+        return outputs.set.sameTarget() ? Refuse(error) : Fail(error);
 
     RegisterLumvexResources();
 #if defined(LUMVEX_RENDER_QT)
@@ -152,6 +152,9 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     fw::SetBackend(fw::headless::HeadlessBackend());
 #endif
     TLumvexApp app(argc, argv);
+    // The windows are made at the program's own size before the asked one
+    // is set: at a large scale that size alone would take gigabytes.
+    SetFramebufferLimit(render::MaxSide, render::MaxPixels);
 
     // Messages the program would show in a box go to standard error instead;
     // each is a failure of the run, which then writes nothing.

@@ -1,11 +1,7 @@
 #include "tools/render/render_output.h"
 #include "base/real.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
-#include <climits>
-#include <cstdlib>
 #include <memory>
 
 #include "framework/window.h"
@@ -105,54 +101,21 @@ std::string CurvesCsv(const TZustand& Z) {
 
 namespace {
 
-// What makes two output paths the same file: the folder with its links
-// resolved and the name in it, or the device and inode of a file that
-// exists already.
-struct Identity {
-    std::string place;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool exists = false;
-
-    bool operator==(const Identity& other) const {
-        return place == other.place ||
-               (exists && other.exists && device == other.device && inode == other.inode);
-    }
-};
-
-Identity IdentityOf(const std::string& path) {
-    Identity id;
-    if (path == "-") {
-        id.place = "-";
-        return id;
-    }
-    const auto slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    char resolved[PATH_MAX];
-    id.place = (::realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder) +
-               "/" + name;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        id.exists = true;
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-    }
-    return id;
+std::string SameMessage(const std::string& first, const std::string& second) {
+    return first == "-" && second == "-"
+               ? "zwei Ausgaben gehen in die Standardausgabe (\"-\")"
+               : "zwei Ausgaben gehen in dieselbe Datei: " + first + " und " + second;
 }
 
 } // namespace
 
 std::string SameTarget(const std::vector<std::string>& paths) {
-    std::vector<Identity> seen;
+    std::vector<OutputIdentity> seen;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const Identity id = IdentityOf(paths[i]);
+        const OutputIdentity id = IdentityOfOutput(paths[i]);
         for (std::size_t j = 0; j < seen.size(); ++j)
-            if (seen[j] == id)
-                return paths[i] == "-" ? "zwei Ausgaben gehen in die Standardausgabe (\"-\")"
-                                       : "zwei Ausgaben gehen in dieselbe Datei: " + paths[j] +
-                                             " und " + paths[i];
+            if (seen[j] == id || (paths[i] == "-" && paths[j] == "-"))
+                return SameMessage(paths[j], paths[i]);
         seen.push_back(id);
     }
     return {};
@@ -164,32 +127,47 @@ OutputFile* OutputSet::Add(const std::string& path, std::string& error) {
         error = file->Message();
         return nullptr;
     }
+    // Compared again once open: the names may have changed meanwhile.
+    for (const auto& other : files_)
+        if (other->identity() == file->identity()) {
+            error = SameMessage(other->path(), path);
+            sameTarget_ = true;
+            return nullptr;
+        }
     files_.push_back(std::move(file));
     return files_.back().get();
 }
 
 bool OutputSet::Commit(std::string& error) {
+    // Nothing ends the run half-way through the commit, but SIGKILL.
+    const SignalsHeld held;
     // Files first: their bytes go to the disk, where a failure is most
-    // likely and still costs nothing; then standard output and devices,
-    // whose bytes cannot be taken back; then the renames.
-    auto finish = [&](bool temporary) {
-        for (auto& file : files_)
-            if (file->byRename() == temporary && !file->Finish()) {
-                error = file->Message();
-                return false;
-            }
-        return true;
-    };
-    if (!finish(true) || !finish(false)) {
-        for (auto& file : files_)
-            file->Discard();
+    // likely and still costs nothing. Then the renames, each older file kept
+    // under a hidden name; then standard output and devices, whose bytes
+    // cannot be taken back. A failure puts every older file back.
+    std::vector<OutputFile*> replaced;
+    auto fail = [&](const OutputFile& file) {
+        error = file.Message();
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+            (*it)->PutBackOlder();
+        for (auto& other : files_)
+            other->Discard();
         return false;
-    }
+    };
     for (auto& file : files_)
-        if (!file->Commit()) {
-            error = file->Message();
-            return false;
+        if (file->byRename() && !file->Finish())
+            return fail(*file);
+    for (auto& file : files_)
+        if (file->byRename()) {
+            if (!file->Commit(true))
+                return fail(*file);
+            replaced.push_back(file.get());
         }
+    for (auto& file : files_)
+        if (!file->byRename() && !file->Commit())
+            return fail(*file);
+    for (OutputFile* file : replaced)
+        file->DropOlder();
     return true;
 }
 

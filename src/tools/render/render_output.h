@@ -36,23 +36,28 @@ bool WorthBands(int width, int height);
 std::string CurvesCsv(const TZustand& Z);
 
 // A message naming two of `paths` that are the same file (also through a
-// symbolic link, another spelling of the folder, or both "-"); empty if all
-// differ.
+// symbolic link, another spelling of the folder, a bind mount, or both
+// standard output, as "-" or by a name of its own); empty if all differ.
 std::string SameTarget(const std::vector<std::string>& paths);
 
 // The outputs of one run, all-or-nothing as a set.
 class OutputSet {
 public:
     // Opens `path` for writing; nullptr, with the reason in `error`, when it
-    // may not be written.
+    // may not be written or is the same as an output already added
+    // (sameTarget() then).
     OutputFile* Add(const std::string& path, std::string& error);
-    // Every file finished, then all renamed into place: standard output and
-    // devices get their bytes only once every file is safely on the disk.
-    // On a failure nothing is renamed, and `error` says why.
+    // Whether Add refused an output for being another's target.
+    bool sameTarget() const { return sameTarget_; }
+    // Every file finished, then all renamed into place, then standard
+    // output and devices get their bytes: only once every file is safely on
+    // the disk. On a failure every file that was replaced is put back, and
+    // `error` says why. The signals that end the process wait meanwhile.
     bool Commit(std::string& error);
 
 private:
     std::vector<std::unique_ptr<OutputFile>> files_;
+    bool sameTarget_ = false;
 };
 
 } // namespace lumvex::render
