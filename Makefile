@@ -7,7 +7,7 @@ BUILD    := build/$(PRESET)
 JOBS     ?= $(shell nproc)
 PROGRAMS := lumvex lumvex-render lumvex-render-qt
 
-.PHONY: run test build programs deps deps-run deb bench clean web web-run
+.PHONY: run test build programs deps deps-run deb format bench clean web web-run
 
 deps-run:
 	@./scripts/install-deps run
@@ -50,6 +50,13 @@ web-run: web
 deb: programs
 	@cd $(BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 	@echo "Debian-Paket: $$(ls -t $(BUILD)/lumvex_*_amd64.deb | head -n 1)"
+
+# Every C++ file of src/, tests/ and bench/ formatted by the root
+# .clang-format, the same files the test clang_format checks.
+format:
+	@command -v clang-format >/dev/null || ./scripts/install-deps test
+	@cmake -DSOURCE_DIR=$(CURDIR) -DCLANG_FORMAT=$$(command -v clang-format) -DFIX=ON \
+	    -P tests/check_format.cmake
 
 bench: build
 	@./scripts/run-bench $(BUILD)

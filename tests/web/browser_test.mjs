@@ -111,11 +111,31 @@ async function open(page, query) {
 
 const idle = page => page.evaluate(() => LumvexPage.whenIdle());
 
-async function centre(page, selector, text) {
+// What the page has instead of a control it lacks: the texts of the
+// elements `selector` finds.
+async function missing(page, selector, text) {
+    const present = await page.evaluate(selector =>
+        [...document.querySelectorAll(selector)].map(e => `„${e.textContent.trim()}“`), selector);
+    return new Error(`Kein sichtbares Element ${selector}${text ? ` mit dem Text „${text}“` : ""} ` +
+                     `(vorhanden: ${present.length ? present.join(", ") : "keins"})`);
+}
+
+// The box of the visible element `selector` whose text is `text` (the
+// first, without a text); a control that is not there or not shown fails
+// naming what was looked for.
+async function boxOf(page, selector, text) {
     const handle = await page.evaluateHandle((selector, text) =>
         [...document.querySelectorAll(selector)].find(e => !text || e.textContent.trim() === text.trim()),
         selector, text);
-    const box = await handle.asElement().boundingBox();
+    const element = handle.asElement();
+    const box = element && await element.boundingBox();
+    if (!box)
+        throw await missing(page, selector, text);
+    return box;
+}
+
+async function centre(page, selector, text) {
+    const box = await boxOf(page, selector, text);
     return [box.x + box.width / 2, box.y + box.height / 2];
 }
 
@@ -145,11 +165,10 @@ async function menuByKeyboard(page, letter, downs) {
 // The scroll bar from 3000 K to `kelvin` (a multiple of 10) by clicks on
 // the track (500 K) and the arrows (10 K), then "Zeichnen".
 async function drawTemperature(page, kelvin, current = 3000) {
-    const track = await page.$(".lv-scrollbar .lv-track");
-    const thumb = await page.$(".lv-scrollbar .lv-thumb");
     let value = current;
     while (Math.abs(kelvin - value) >= 500) {
-        const t = await thumb.boundingBox(), r = await track.boundingBox();
+        const t = await boxOf(page, ".lv-scrollbar .lv-thumb");
+        const r = await boxOf(page, ".lv-scrollbar .lv-track");
         const x = kelvin > value ? (t.x + t.width + r.x + r.width) / 2 : (r.x + t.x) / 2;
         await page.mouse.click(x, r.y + r.height / 2);
         await idle(page);
@@ -194,7 +213,7 @@ async function widthByKeyboard(page, width) {
 }
 
 async function canvasPoint(page, x, y) {
-    const box = await (await page.$(".lv-window .lv-canvas")).boundingBox();
+    const box = await boxOf(page, ".lv-window .lv-canvas");
     return [box.x + x + 0.5, box.y + y + 0.5];
 }
 
@@ -298,7 +317,7 @@ const scenarios = [
     {name: "Hauptfenster vergrößert", size: [640, 480], render: () => ["temp=3000"], resized: true,
      run: async page => {
          await click(page, ".lv-window .lv-button", "Zeichnen");
-         const box = await (await page.$(".lv-window .lv-client")).boundingBox();
+         const box = await boxOf(page, ".lv-window .lv-client");
          await page.mouse.move(box.x + box.width - 3, box.y + box.height - 3);
          await page.mouse.down();
          await page.mouse.move(box.x + box.width + 97, box.y + box.height + 57, {steps: 5});
