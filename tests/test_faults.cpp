@@ -140,6 +140,8 @@ TEST(Unwritable, TargetsAreRefusedWithTheirCause) {
     WriteFile(readOnly, "older");
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
     fs::create_directory(dir.path / "folder.png");
+    ASSERT_EQ(::mkfifo((dir.path / "pipe").c_str(), 0644), 0);
+    fs::create_symlink("missing/y.png", dir.path / "lost-link");
     struct Row {
         fs::path target;
         const char* cause;
@@ -147,7 +149,10 @@ TEST(Unwritable, TargetsAreRefusedWithTheirCause) {
         {dir.path / "missing" / "x.png", "Ordner nicht gefunden"},
         {dir.path / "folder.png", "Ist ein Ordner"},
         {readOnly, "Keine Berechtigung"},
+        {dir.path / "pipe", "Niemand liest aus der Pipe"}, // would wait for ever
+        {dir.path / "lost-link", "Ordner nicht gefunden"},
     };
+    const std::set<std::string> names{"folder.png", "lost-link", "pipe", "read-only.png"};
     const fs::path other = dir.path / "other.csv";
     for (const Row& row : rows)
         for (const Kind& kind : kKinds) {
@@ -157,8 +162,7 @@ TEST(Unwritable, TargetsAreRefusedWithTheirCause) {
                 args.erase(args.begin(), args.begin() + 2);
             ExpectFailure(Render(args), row.target.string(), row.cause,
                           std::string(kind.name) + " into " + row.target.string());
-            EXPECT_EQ(Names(dir.path), (std::set<std::string>{"folder.png", "read-only.png"}))
-                << kind.name << " into " << row.target;
+            EXPECT_EQ(Names(dir.path), names) << kind.name << " into " << row.target;
             EXPECT_EQ(ReadFile(readOnly), "older");
         }
 }
@@ -223,6 +227,54 @@ TEST(FullDisk, EveryOutputKindLeavesTheOlderFile) {
     }
 }
 
+// Under a file size limit (ulimit -f) every kind of output fails with the
+// cause instead of dying by SIGXFSZ; the older file stays and no temporary
+// file is left.
+TEST(FileSizeLimit, EveryOutputKindSaysTheFileGrowsTooLarge) {
+    TempDir dir("file-size");
+    const fs::path older = dir.path / "older";
+    for (const Kind& kind : kKinds) {
+        WriteFile(older, "the older file, whole");
+        const Outcome o = Render(kind.args(older.string()), {.fileSizeBytes = 4096});
+        ExpectFailure(o, older.string(), "Die Datei wird zu groß", kind.name);
+        EXPECT_EQ(ReadFile(older), "the older file, whole") << kind.name;
+        EXPECT_EQ(Names(dir.path), std::set<std::string>{"older"}) << kind.name;
+    }
+}
+
+// A symbolic link that leads to a file not made yet: that file is written
+// and the link stays a link, for every kind of output.
+TEST(Links, ADanglingLinksFileIsWrittenAndTheLinkStays) {
+    TempDir dir("dangling");
+    for (const Kind& kind : kKinds) {
+        const fs::path link = dir.path / (std::string(kind.name) + "-link");
+        const std::string file = std::string(kind.name) + "-file";
+        fs::create_symlink(file, link);
+        const Outcome o = Render(kind.args(link.string()));
+        EXPECT_EQ(o.status, 0) << kind.name << "\n" << o.err;
+        EXPECT_TRUE(fs::is_symlink(link)) << kind.name;
+        EXPECT_EQ(fs::read_symlink(link), file) << kind.name;
+        EXPECT_GT(ReadFile(dir.path / file).size(), 100u) << kind.name;
+    }
+}
+
+// A folder of the test's own mounted a second time at `at` (or a file over
+// a file); unmounted again with the object. Needs the superuser.
+struct BindMount {
+    BindMount(const fs::path& from, const fs::path& at) : path(at) {
+        mounted =
+            ::geteuid() == 0 && ::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount() {
+        if (mounted)
+            ::umount2(path.c_str(), MNT_DETACH);
+    }
+    static constexpr const char* kUnavailable =
+        "a bind mount needs the superuser and a system that lets the test mount";
+    fs::path path;
+    bool mounted = false;
+};
+
 // The outputs of a run are all-or-nothing as a set: when one of them
 // fails, none of the others is replaced.
 TEST(OutputSet, OneFailedOutputKeepsEveryOther) {
@@ -239,6 +291,31 @@ TEST(OutputSet, OneFailedOutputKeepsEveryOther) {
     EXPECT_EQ(Names(dir.path), (std::set<std::string>{"l.txt", "p.png"}));
 }
 
+// A rename that fails in the middle of the commit (the last target is a
+// file mounted over, which no rename replaces): the file already replaced is put
+// back, the cause is named in German, and nothing else is left.
+TEST(OutputSet, AFailedRenamePutsBackWhatWasReplaced) {
+    TempDir dir("busy");
+    const fs::path png = dir.path / "p.png";
+    const fs::path log = dir.path / "l.txt";
+    const fs::path busy = dir.path / "busy.csv";
+    WriteFile(png, "older png");
+    WriteFile(log, "older log");
+    WriteFile(busy, "older csv");
+    WriteFile(dir.path / "over", "mounted over");
+    BindMount mount(dir.path / "over", busy);
+    if (!mount.mounted)
+        GTEST_SKIP() << BindMount::kUnavailable;
+    const Outcome o =
+        Render({"--png", png.string(), "--log", log.string(), "--csv", busy.string(), "temp=3000"});
+    ExpectFailure(o, busy.string(), "lässt sich nicht ersetzen", "busy");
+    EXPECT_EQ(o.err.find("Systemfehler"), std::string::npos) << o.err;
+    EXPECT_EQ(ReadFile(png), "older png");
+    EXPECT_EQ(ReadFile(log), "older log");
+    EXPECT_EQ(ReadFile(busy), "mounted over");
+    EXPECT_EQ(Names(dir.path), (std::set<std::string>{"busy.csv", "l.txt", "over", "p.png"}));
+}
+
 // Two outputs naming the same file are refused before anything is drawn,
 // however the name is spelt; "-" is standard output for every output, the
 // same bytes as the file.
@@ -252,6 +329,7 @@ TEST(OutputSet, SameTargetsAreRefusedAndDashIsStandardOutput) {
         {"--csv", a, "print=" + (dir.path / "." / "a").string()},
         {"--png", a, "--csv", (dir.path / "link").string()},
         {"--png", "-", "--csv", "-"},
+        {"--png", "/dev/stdout", "--csv", "-"},
         {"print=" + a, "print=" + a},
     };
     for (const auto& args : same) {
@@ -260,6 +338,19 @@ TEST(OutputSet, SameTargetsAreRefusedAndDashIsStandardOutput) {
         EXPECT_TRUE(Names(dir.path) == (std::set<std::string>{"a", "link"})) << args.back();
         EXPECT_EQ(ReadFile(a), "older");
     }
+    // A new file named through a folder mounted twice.
+    fs::create_directory(dir.path / "shown");
+    fs::create_directory(dir.path / "again");
+    if (BindMount mount(dir.path / "shown", dir.path / "again"); mount.mounted) {
+        const Outcome o = Render({"--png", (dir.path / "shown" / "n.png").string(), "--csv",
+                                  (dir.path / "again" / "n.png").string()});
+        EXPECT_EQ(o.status, 2) << "bind mount\n" << o.err;
+        EXPECT_TRUE(fs::is_empty(dir.path / "shown"));
+    } else {
+        std::printf("bind mount row skipped: %s\n", BindMount::kUnavailable);
+    }
+    fs::remove(dir.path / "shown");
+    fs::remove(dir.path / "again");
     for (const Kind& kind : kKinds) {
         if (std::string(kind.name) == "pdf")
             continue; // a PDF holds the time it was made
@@ -304,10 +395,13 @@ bool Complete(const std::string& bytes, bool pdf) {
            bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
 }
 
-// A large print and a large PNG, each interrupted by SIGTERM or SIGINT at
-// a random moment of its run, many times: the older file is either intact
-// or replaced by a complete new one, never anything else, and no
-// temporary file is left.
+// The signals that end a run, SIGKILL among them, taken in turn.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGKILL, SIGQUIT, SIGUSR1, SIGALRM};
+
+// A large print and a large PNG, each ended by a signal (SIGTERM, SIGINT,
+// SIGKILL, ...) at a random moment of its run, many times: the older file
+// is either intact or replaced by a complete new one, never anything else,
+// and no temporary file is left, not even after SIGKILL.
 TEST(Signals, AnInterruptedWriteKeepsTheOlderFileOrACompleteNewOne) {
     struct Row {
         const char* what;
@@ -323,7 +417,7 @@ TEST(Signals, AnInterruptedWriteKeepsTheOlderFileOrACompleteNewOne) {
              return std::vector<std::string>{"--size", "4096x4096", "temp=3000", "--png", t};
          }},
     };
-    constexpr int kRuns = 16;
+    constexpr int kRuns = 18;
     TempDir dir("signals");
     const std::uint32_t seed = std::random_device{}();
     std::mt19937 random(seed);
@@ -344,7 +438,7 @@ TEST(Signals, AnInterruptedWriteKeepsTheOlderFileOrACompleteNewOne) {
         };
         ino_t olderInode = inode();
         for (int run = 0; run < kRuns; ++run) {
-            const int signal = run % 2 == 0 ? SIGTERM : SIGINT;
+            const int signal = kEndingSignals[run % std::size(kEndingSignals)];
             const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
                 whole * std::uniform_real_distribution<double>(0.05, 1.3)(random));
             const fs::path out = dir.path.parent_path() / "lumvex-signals-out";
@@ -375,6 +469,62 @@ TEST(Signals, AnInterruptedWriteKeepsTheOlderFileOrACompleteNewOne) {
     }
 }
 
+// A run with three outputs whose older files exist, ended by SIGTERM or
+// SIGINT at a random moment near its end, where the commit is: afterwards
+// either all three files are the older ones or all three are new, never a
+// mix, and no temporary file is left.
+TEST(Signals, AnInterruptedSetIsAllOldOrAllNew) {
+    constexpr int kRuns = 24;
+    TempDir dir("signal-set");
+    const char* const names[] = {"a.png", "b.csv", "c.log"};
+    std::vector<std::string> args{"--size", "2048x2048", "temp=3000", "temp=5000"};
+    for (const char* option : {"--png", "--csv", "--log"})
+        args.push_back(option);
+    for (std::size_t i = 0; i < 3; ++i)
+        args.insert(args.begin() + 4 + 2 * std::ptrdiff_t(i) + 1, (dir.path / names[i]).string());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Render(args).status, 0);
+    const auto whole = std::chrono::steady_clock::now() - start;
+    auto inodes = [&] {
+        std::vector<ino_t> now;
+        for (const char* name : names) {
+            struct stat st {};
+            now.push_back(::stat((dir.path / name).c_str(), &st) == 0 ? st.st_ino : ino_t(0));
+        }
+        return now;
+    };
+    const std::uint32_t seed = std::random_device{}();
+    std::mt19937 random(seed);
+    int replaced = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::vector<ino_t> before = inodes();
+        const int signal = run % 2 == 0 ? SIGTERM : SIGINT;
+        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+            whole * std::uniform_real_distribution<double>(0.6, 1.2)(random));
+        const fs::path out = dir.path.parent_path() / "lumvex-signal-set-out";
+        const fs::path err = dir.path.parent_path() / "lumvex-signal-set-err";
+        const pid_t child = StartProcess(LUMVEX_RENDER_PATH, args, {}, out, err);
+        std::this_thread::sleep_for(delay);
+        ::kill(child, signal);
+        const Outcome o = FinishProcess(child, out, err);
+        fs::remove(out);
+        fs::remove(err);
+        const std::vector<ino_t> after = inodes();
+        int changed = 0;
+        for (std::size_t i = 0; i < after.size(); ++i)
+            changed += after[i] != before[i];
+        const std::string where = "run " + std::to_string(run) + " (seed " + std::to_string(seed) +
+                                  ", signal after " + std::to_string(delay.count()) + " us)";
+        EXPECT_TRUE(changed == 0 || changed == 3) << where << ": " << changed << " of 3 new";
+        EXPECT_EQ(Names(dir.path), (std::set<std::string>(std::begin(names), std::end(names))))
+            << where;
+        EXPECT_TRUE(o.exited ? o.status == 0 : o.status == signal) << where << "\n" << o.err;
+        replaced += changed == 3;
+    }
+    std::printf("%d runs, %d sets replaced whole, %d kept whole, none half\n", kRuns, replaced,
+                kRuns - replaced);
+}
+
 // --- Little memory ------------------------------------------------------------------------
 
 // A large print in a process with little address space: the message, status
@@ -394,6 +544,41 @@ TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
 }
 
 // --- The tool's own limits ----------------------------------------------------------------
+
+// The limits of the picture hold for its device pixels, after --scale: a
+// small figure at a large scale takes the memory of its own pixels (2000 x
+// 2000 in little address space), one past the limit is refused before
+// anything is drawn.
+TEST(Limits, TheScaledPictureIsWhatCounts) {
+    TempDir dir("scale");
+    const fs::path png = dir.path / "p.png";
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        const char* told;
+    } const rows[] = {
+        {{"--size", "20x20", "--scale", "100"}, 0, ""},
+        {{"--size", "640x480", "--scale", "6.4"}, 0, ""},
+        {{"--size", "100x100", "--scale", "100"}, 2, "10000x10000 Bildpunkte"},
+        {{"--size", "4096x4096", "--scale", "1.01"}, 2, "4137x4137 Bildpunkte"},
+        {{"--size", "20x20", "--scale", "999.99"}, 2, "20000x20000 Bildpunkte"},
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    const std::optional<long> room; // the sanitizer reserves terabytes of shadow memory
+#else
+    const std::optional<long> room = 400;
+#endif
+    for (const Row& row : rows) {
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"--png", png.string(), "temp=3000"});
+        fs::remove(png);
+        const Outcome o = Render(args, {.addressSpaceMb = room});
+        const std::string what = row.args[1] + " at " + row.args[3];
+        EXPECT_TRUE(o.exited && o.status == row.status) << what << "\n" << o.err;
+        EXPECT_NE(o.err.find(row.told), std::string::npos) << what << "\n" << o.err;
+        EXPECT_EQ(fs::exists(png), row.status == 0) << what;
+    }
+}
 
 // With too few file descriptors the tool says so, naming no display, and
 // ends by itself; no temporary file is left.
