@@ -177,7 +177,13 @@ async function tapAt(page, browserName, [x, y]) {
 // viewport reaches) a finger hits, and those it does not.
 const missedTargets = (page, selectors) => page.evaluate(selectors => {
     const missed = [];
-    const targets = [...document.querySelectorAll(selectors)].filter(e => e.getClientRects().length > 0);
+    // Those shown, with their centre in the viewport (a dialog wider than a
+    // phone is scrolled to the others).
+    const targets = [...document.querySelectorAll(selectors)].filter(e => {
+        const r = e.getBoundingClientRect();
+        const cx = r.left + r.width / 2, cy = r.top + r.height / 2;
+        return e.getClientRects().length > 0 && cx >= 0 && cx < innerWidth && cy >= 0 && cy < innerHeight;
+    });
     for (const target of targets) {
         const r = target.getBoundingClientRect();
         const cx = r.left + r.width / 2, cy = r.top + r.height / 2;
@@ -281,6 +287,10 @@ async function smallScreens({browser, browserName, open, idle, check, reference,
         // the phone); its controls take a tap.
         await tap(await find(page, ".lv-menutitle > .lv-label", "Einstellungen"));
         await tap(await find(page, ".lv-menuitem", "Wertebereiche"));
+        const [dialogTargets, dialogMissed] = await missedTargets(page, ".lv-dialog .lv-button, .lv-dialog .lv-radio");
+        check(dialogTargets >= (device === phone ? 4 : 12) && dialogMissed.length === 0,
+              `${device.name}: ${dialogTargets} sichtbare Bedienelemente des Dialogs mit 24 x 24 Bildpunkten` +
+              (dialogMissed.length ? ": " + dialogMissed.slice(0, 4).join("; ") : ""));
         const radio = await find(page, ".lv-dialog .lv-radio", "     0..12000 nm");
         await radio.scrollIntoView();
         await tap(radio);
