@@ -326,7 +326,7 @@ void QtWindow::SetHandle(HWND handle) {
 void QtWindow::Show(std::int16_t showCmd) {
     // A hidden window comes back with its frame where it was (Attr): Qt
     // would otherwise place it by its client area, as it may as it shows
-    // the window; the frame's place is given before and after.
+    // the window; an owned window gets its frame's place before and after.
     const bool comingBack = showCmd != sw_Hide && frame && frame->isWindow() &&
                             !frame->isVisible() && geometry.positionHintSent && OnX11(frame) &&
                             !IsMinimisedWithOwner(frame);
@@ -334,7 +334,7 @@ void QtWindow::Show(std::int16_t showCmd) {
     if (comingBack)
         PlaceFrame(frame, place);
     FramedNative::Show(showCmd);
-    if (comingBack && frame && frame->isVisible() && !frame->isMinimized() && !frame->isMaximized())
+    if (comingBack && element_.kind == WindowElement::Kind::Owned && frame && frame->isVisible())
         PlaceFrame(frame, place);
 }
 
