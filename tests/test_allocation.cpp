@@ -148,29 +148,37 @@ TEST_F(PlotWindow, ACrossHairMoveHandsTheScreenOnlyTheLinesItChanged) {
     client->removeEventFilter(&painted);
     const std::vector<std::uint32_t> after = Pixels();
 
-    // Every changed pixel reached the screen ...
-    const int w = ClientFramebuffer(win->HWindow)->width();
-    QRect changed;
-    for (std::size_t i = 0; i < after.size(); ++i)
-        if (after[i] != before[i])
-            changed |= QRect(int(i % std::size_t(w)), int(i / std::size_t(w)), 1, 1);
-    ASSERT_FALSE(changed.isEmpty());
-    EXPECT_TRUE(painted.region.contains(changed)) << "changed pixels not shown";
-    // ... and nothing beyond the four lines of the two marks: the old one at
-    // (300, 200) and the new one at (310, 210), each line from 25 pixels off
-    // its point to 3 pixels beyond its axis (the end pixel not drawn). One
-    // box around them would be a quarter of the plot.
+    // The four lines of the two marks: the old one at (300, 200) and the new
+    // one at (310, 210), each line from 25 pixels off its point to 3 pixels
+    // beyond its axis (the end pixel not drawn).
     const int axisX = win->Koord.xBild(0), axisY = win->Koord.yBild(0);
-    QRegion lines;
+    std::vector<QRect> lines;
     for (const int y : {200, 210})
-        lines += QRect(QPoint(axisX - 3 + 1, y), QPoint(y + 100 + 25, y));
+        lines.emplace_back(QPoint(axisX - 3 + 1, y), QPoint(y + 100 + 25, y));
     for (const int x : {300, 310})
-        lines += QRect(QPoint(x, x - 100 - 25), QPoint(x, axisY + 3 - 1));
-    const QRegion beyond = painted.region - lines;
-    EXPECT_TRUE(beyond.isEmpty()) << "shown beyond the lines: " << beyond.boundingRect().x() << ","
-                                  << beyond.boundingRect().y() << " "
-                                  << beyond.boundingRect().width() << "x"
-                                  << beyond.boundingRect().height();
+        lines.emplace_back(QPoint(x, x - 100 - 25), QPoint(x, axisY + 3 - 1));
+
+    // Pixel by pixel: a pixel on an odd number of the lines is inverted, one
+    // on an even number (a mark's centre, where an old line crosses a new
+    // one) is as it was; every changed pixel was handed to the screen, and
+    // nothing off the lines was. One box around them would be a quarter of
+    // the plot.
+    const int w = ClientFramebuffer(win->HWindow)->width();
+    int changedPixels = 0, handedPixels = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const QPoint p(int(i % std::size_t(w)), int(i / std::size_t(w)));
+        const auto on = std::count_if(lines.begin(), lines.end(),
+                                      [&](const QRect& line) { return line.contains(p); });
+        const bool changed = after[i] != before[i];
+        const bool handed = painted.region.contains(p);
+        changedPixels += changed;
+        handedPixels += handed;
+        ASSERT_EQ(changed, on % 2 == 1) << "pixel " << p.x() << "," << p.y();
+        ASSERT_TRUE(!changed || handed) << "changed, not shown: " << p.x() << "," << p.y();
+        ASSERT_TRUE(!handed || on > 0) << "shown off the lines: " << p.x() << "," << p.y();
+    }
+    EXPECT_GT(changedPixels, 0);
+    EXPECT_GE(handedPixels, changedPixels);
     Mouse(wm_LButtonUp, 310, 210);
 }
 

@@ -372,18 +372,24 @@ TEST_F(CrossHair, MovingWithoutTheButtonDrawsNothing) {
     EXPECT_EQ(Pixels(), before);
 }
 
+// Only a negative coordinate keeps the previous one: column and row 0 are
+// points of the client area like any other, and beyond the right and lower
+// edges the mark follows.
 TEST_F(CrossHair, NegativeCoordinatesKeepTheLastNonNegativeOnes) {
+    struct Step {
+        std::int16_t x, y;         // the move
+        std::int16_t markX, markY; // the mark after it
+    };
+    const Step steps[] = {
+        {-40, 150, 300, 150}, {250, -3, 250, 150}, {0, 120, 0, 120},     {180, 0, 180, 0},
+        {-1, -1, 180, 0},     {0, 0, 0, 0},        {900, 700, 900, 700},
+    };
     MousePress(win->HWindow, 300, 200);
-    MouseMove(win->HWindow, -40, 150);
-    EXPECT_EQ(win->Fadenkreuz.MausX(), 300);
-    EXPECT_EQ(win->Fadenkreuz.MausY(), 150);
-    MouseMove(win->HWindow, 250, -3);
-    EXPECT_EQ(win->Fadenkreuz.MausX(), 250);
-    EXPECT_EQ(win->Fadenkreuz.MausY(), 150);
-    // Beyond the right and lower edges the mark follows.
-    MouseMove(win->HWindow, 900, 700);
-    EXPECT_EQ(win->Fadenkreuz.MausX(), 900);
-    EXPECT_EQ(win->Fadenkreuz.MausY(), 700);
+    for (const Step& step : steps) {
+        MouseMove(win->HWindow, step.x, step.y);
+        EXPECT_EQ(win->Fadenkreuz.MausX(), step.markX) << "move to " << step.x << "," << step.y;
+        EXPECT_EQ(win->Fadenkreuz.MausY(), step.markY) << "move to " << step.x << "," << step.y;
+    }
     MouseRelease(win->HWindow, 900, 700);
 }
 

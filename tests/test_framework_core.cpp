@@ -95,6 +95,11 @@ TEST(DialogKeys, EnterPicksTheFocusedPushButtonElseTheDefaultElseOk) {
     EXPECT_EQ(fw::EnterTarget(kControls, -1), 5u);
     std::vector<KeyControl> noDefault(kControls.begin(), kControls.begin() + 5);
     EXPECT_EQ(fw::EnterTarget(noDefault, 3), std::nullopt);
+    // A disabled (or hidden) default button is not clicked.
+    std::vector<KeyControl> disabledDefault = kControls;
+    disabledDefault[5].canFocus = false;
+    EXPECT_EQ(fw::EnterTarget(disabledDefault, 3), std::nullopt);
+    EXPECT_EQ(fw::EnterTarget(disabledDefault, -1), std::nullopt);
 }
 
 TEST(DialogUnits, FourUnitsAreOneCharacterWidthEightOneHeightRoundedHalfToEven) {

@@ -155,13 +155,20 @@ TEST_F(Model, SampleCountsStopAtTheArrayEnds) {
     EXPECT_GT(curve.Datensatz[1000], 0);
 }
 
+// dx = 1/64 and x2 exactly on a grid point as the grid walks to it, in both
+// modes: on point 64 of the curve grid, which the curve samples, and on
+// point 127 of the locus grid, which the locus does not.
 TEST_F(Model, GridPointExactlyOnTheUpperBound) {
-    // dx = 1/64: every grid point is exact and point 64 of the curve grid, point
-    // 127 of the locus grid, lies on x2 = 1. The curve samples it, the locus not.
-    UseRange(Z, true, 1 - 500.0L / 64, 1);
-    ASSERT_EQ(Z.dx, 1.0L / 64);
-    EXPECT_EQ(TKurve(Z, 3000).Anzahl(), 64);
-    EXPECT_EQ(TWienKurve(Z).Anzahl(), 126);
+    for (const bool frequency : {true, false}) {
+        SCOPED_TRACE(frequency ? "frequency" : "wavelength");
+        Z.Frequenz = frequency;
+        Z.Wellenlaenge = !frequency;
+        Z.dx = 1.0L / 64;
+        Z.x2 = GridPoint(Z, 64, Z.dx);
+        EXPECT_EQ(TKurve(Z, 3000).Anzahl(), 64);
+        Z.x2 = GridPoint(Z, 127, Z.dx / 2);
+        EXPECT_EQ(TWienKurve(Z).Anzahl(), 126);
+    }
 }
 
 TEST_F(Model, OnlyTheFirstSampleWhenTheRangeEndsBeforeTheGrid) {

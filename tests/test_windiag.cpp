@@ -360,6 +360,12 @@ TEST_F(RecordedDiagram, TickCountsFollowTheRangeEnds) {
         {-10, 155, -0.5L, 6.25L, 15, 12, " 10", "150", "0.5", "6.0"},
         {-15, 150, -0.75L, 6, 15, 12, " 10", "-10", "0.5", "-0.5"},
         {-25, 150, -1.25L, 6, 16, 13, " 10", "-20", "0.5", "-1.0"},
+        // Upper ends that are no multiple of the step: less than half a step
+        // beyond the last multiple keeps its tick off (15.4 and 12.4 steps:
+        // rounding the count or ceiling one step less would draw it), more
+        // than half gives it.
+        {-10, 154, -0.5L, 6.2L, 14, 11, " 10", "140", "0.5", "5.5"},
+        {-10, 158, -0.5L, 6.4L, 15, 12, " 10", "150", "0.5", "6.0"},
         // Less than half a step beyond a multiple: no tick there (-1.4 steps
         // and -0.9 steps after the half step; rounding or a smaller half
         // would draw one).
