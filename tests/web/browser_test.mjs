@@ -217,6 +217,49 @@ async function canvasPoint(page, x, y) {
     return [box.x + x + 0.5, box.y + y + 0.5];
 }
 
+// The read-out beside the pointer as the page shows it: shown, its box in
+// page pixels, its lines, and the live region's text and politeness.
+function pointerNote(page) {
+    return page.evaluate(() => {
+        const box = document.querySelector(".lv-pointer-note");
+        const live = document.querySelector(".lv-pointer-live");
+        if (!box)
+            return {shown: false};
+        const r = box.getBoundingClientRect();
+        return {shown: !box.hidden && r.width > 0, left: r.left, top: r.top, right: r.right,
+                bottom: r.bottom, lines: [...box.children].map(c => c.textContent),
+                colours: [...box.children].map(c => getComputedStyle(c).color),
+                live: live ? live.textContent : "", polite: live ? live.getAttribute("aria-live") : ""};
+    });
+}
+
+// The read-out while the plot is held at client point (x, y): beside the
+// mouse pointer or above the finger, with the first line starting `first`,
+// a line per curve, and the same text in the polite live region.
+async function checkPointerNote(page, x, y, how, first, name) {
+    const [px, py] = await canvasPoint(page, x, y);
+    const n = await pointerNote(page);
+    check(n.shown && n.lines.length === 3 && n.lines[0].startsWith(first) &&
+          n.lines[1].startsWith("Strahldichte = ") && n.lines[2].startsWith("3000 K: "),
+          `${name}: Ablesung ${JSON.stringify(n.lines)}`);
+    check(n.polite === "polite" && n.live === n.lines.join("; "),
+          `${name}: Ablesung in der aria-live-Region („${n.live}“)`);
+    check(n.colours[2] !== n.colours[0], `${name}: die Kurvenzeile in der Farbe der Kurve (${n.colours[2]})`);
+    const placed = how === "touch"
+        ? n.bottom <= py - 30 && Math.abs((n.left + n.right) / 2 - px) <= 2
+        : Math.abs(n.left - (Math.floor(px) + 12)) <= 1 && Math.abs(n.top - (Math.floor(py) + 12)) <= 1;
+    check(placed, `${name}: Ablesung ${how === "touch" ? "über dem Finger" : "12 Punkte neben dem Zeiger"} ` +
+                  `(${Math.round(n.left)},${Math.round(n.top)}–${Math.round(n.right)},${Math.round(n.bottom)} ` +
+                  `bei ${Math.round(px)},${Math.round(py)})`);
+    if (process.env.LUMVEX_SHOTS)
+        await page.screenshot({path: join(process.env.LUMVEX_SHOTS, `readout-browser-${how}-${first[0] === "ν" ? "frequency" : "wavelength"}.png`)});
+}
+
+async function checkNoteGone(page, name) {
+    const n = await pointerNote(page);
+    check(!n.shown, `${name}: Ablesung nach dem Loslassen verschwunden`);
+}
+
 // --- Scenarios -----------------------------------------------------------------------------
 
 const kWavelength2 = "     0.. 2000 nm", kWavelength12 = "     0..12000 nm";
@@ -298,6 +341,23 @@ const scenarios = [
          await page.mouse.down();
          await page.mouse.move(...await canvasPoint(page, 250, 150));
          await idle(page);
+         await checkPointerNote(page, 250, 150, "mouse", "λ = ", "Fadenkreuz mit der Maus");
+     },
+     after: async page => {
+         await page.mouse.up();
+         await idle(page);
+         await checkNoteGone(page, "Fadenkreuz mit der Maus");
+     }},
+    {name: "Fadenkreuz über der Frequenz", size: [640, 480],
+     render: ["temp=3000", "menu=301", "press=300,200", "move=250,150"],
+     run: async page => {
+         await click(page, ".lv-window .lv-button", "Zeichnen");
+         await menuByMouse(page, "Optionen", "Frequenz oder Wellenlänge");
+         await page.mouse.move(...await canvasPoint(page, 300, 200));
+         await page.mouse.down();
+         await page.mouse.move(...await canvasPoint(page, 250, 150));
+         await idle(page);
+         await checkPointerNote(page, 250, 150, "mouse", "ν = ", "Fadenkreuz über der Frequenz");
      },
      after: async page => {
          await page.mouse.up();
@@ -311,8 +371,10 @@ const scenarios = [
          await idle(page);
          await page.touchscreen.touchMove(...await canvasPoint(page, 200, 100));
          await idle(page);
+         await checkPointerNote(page, 200, 100, "touch", "λ = ", "Fadenkreuz mit dem Finger");
          await page.touchscreen.touchEnd();
          await idle(page);
+         await checkNoteGone(page, "Fadenkreuz mit dem Finger");
      }},
     {name: "Hauptfenster vergrößert", size: [640, 480], render: () => ["temp=3000"], resized: true,
      run: async page => {

@@ -20,6 +20,7 @@
 
 #include <emscripten.h>
 
+#include "framework/accessible.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
@@ -95,6 +96,10 @@ EM_JS(void, lv_check_menu_item, (int h, int command, int checked), {
     LumvexPage.checkMenuItem(h, command, !!checked);
 });
 EM_JS(void, lv_print_command, (int h, int command), { LumvexPage.printCommand(h, command); });
+EM_JS(void, lv_pointer_note, (int h, int x, int y, const char* lines), {
+    LumvexPage.pointerNote(h, x, y, JSON.parse(UTF8ToString(lines)));
+});
+EM_JS(void, lv_hide_pointer_note, (int h), { LumvexPage.hidePointerNote(h); });
 EM_JS(void, lv_set_client_size, (int h, int w, int ht), { LumvexPage.setClientSize(h, w, ht); });
 EM_JS(double, lv_device_pixel_ratio, (), { return LumvexPage.devicePixelRatio(); });
 EM_JS(void, lv_ended, (), { LumvexPage.ended(); });
@@ -412,6 +417,27 @@ public:
     void CheckMenuItem(std::uint16_t id, bool checked) override {
         if (handle_ != 0)
             lv_check_menu_item(int(handle_), id, checked);
+    }
+    // The read-out beside the pointer: an element over the page (page.js),
+    // its lines as [{text, colour: "#rrggbb"}].
+    void ShowPointerNote(TPoint client, std::span<const PointerNoteLine> lines) override {
+        if (handle_ == 0 || !element_.HasClient())
+            return;
+        static std::string json;
+        json = "[";
+        for (const PointerNoteLine& line : lines) {
+            char colour[8];
+            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", GetRValue(line.colour),
+                          GetGValue(line.colour), GetBValue(line.colour));
+            json += (json.size() > 1 ? ",{\"text\":" : "{\"text\":") + Json(line.utf8Text) +
+                    ",\"colour\":\"" + colour + "\"}";
+        }
+        json += "]";
+        lv_pointer_note(int(handle_), client.x, client.y, json.c_str());
+    }
+    void HidePointerNote() override {
+        if (handle_ != 0)
+            lv_hide_pointer_note(int(handle_));
     }
 
 protected:

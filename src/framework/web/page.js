@@ -269,6 +269,7 @@ const LumvexPage = (() => {
         canvas.addEventListener("pointerdown", e => {
             if (e.button !== 0)
                 return;
+            canvas.lvPointerType = e.pointerType;
             canvas.setPointerCapture(e.pointerId);
             e.preventDefault();
             post(ev.mouse, h, message(wm.lButtonDown, e), ...at(e));
@@ -497,6 +498,62 @@ const LumvexPage = (() => {
         const part = parts.get(h);
         if (part && part.frame.lvMenuChecks)
             part.frame.lvMenuChecks([[command, checked]]);
+    }
+
+    // --- The read-out beside the pointer -----------------------------------------------
+
+    // While the left button (or a finger) is held on a plot: an element over
+    // the page next to the pointer, above a finger so that the finger does
+    // not hide it, kept inside the page; nothing is drawn on the canvas. A
+    // polite live region tells a screen reader the same text.
+    const note = {box: null, live: null};
+    const noteOffset = 12, fingerRoom = 40;
+    function pointerNote(h, x, y, lines) {
+        const part = parts.get(h);
+        if (!part || !part.canvas)
+            return;
+        if (!note.box) {
+            note.box = el("div", "lv-pointer-note", document.body);
+            note.box.setAttribute("aria-hidden", "true");
+            note.live = el("div", "lv-pointer-live", document.body);
+            note.live.setAttribute("role", "status");
+            note.live.setAttribute("aria-live", "polite");
+        }
+        note.box.replaceChildren(...lines.map(line => {
+            const row = document.createElement("div");
+            row.textContent = line.text;
+            row.style.color = line.colour;
+            return row;
+        }));
+        const text = lines.map(line => line.text).join("; ");
+        if (note.live.textContent !== text)
+            note.live.textContent = text;
+        note.box.hidden = false;
+        const r = part.canvas.getBoundingClientRect();
+        const px = r.left + x, py = r.top + y;
+        const w = note.box.offsetWidth, ht = note.box.offsetHeight;
+        const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+        let left, top;
+        if (part.canvas.lvPointerType === "touch") {
+            left = px - w / 2;
+            top = py - fingerRoom - ht;
+            if (top < 0)
+                top = py + fingerRoom;
+        } else {
+            left = px + noteOffset;
+            top = py + noteOffset;
+            if (left + w > vw)
+                left = px - noteOffset - w;
+            if (top + ht > vh)
+                top = py - noteOffset - ht;
+        }
+        note.box.style.left = `${Math.max(0, Math.min(left, vw - w))}px`;
+        note.box.style.top = `${Math.max(0, Math.min(top, vh - ht))}px`;
+    }
+
+    function hidePointerNote(h) {
+        if (note.box && parts.has(h))
+            note.box.hidden = true;
     }
 
     // Ctrl+P runs `command` of window `h`; the browser's own print shows
@@ -1039,6 +1096,7 @@ const LumvexPage = (() => {
 
     return {
         post, makeWindow, makeScrollBar, scrollModel, accessibleText, checkMenuItem, printCommand,
+        pointerNote, hidePointerNote,
         makeButton, makeDialog, focusControl, focusedControl, showChecked, show, isVisible, outerRect, place, setClientSize,
         clientSize, raise, destroy, blit, focusedWindow, messageBox, pageMessage, printPage,
         devicePixelRatio: () => window.devicePixelRatio || 1,
