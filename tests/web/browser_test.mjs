@@ -388,6 +388,8 @@ const scenarios = [
      }},
     {name: "Adresse mit Aktionen", size: [800, 600], address: true,
      render: ["temp=3000", "temp=5000", "menu=302", "ranges=108", "width=1", "menu=304"]},
+    {name: "Adresse mit Namen", size: [640, 480], address: true,
+     render: ["temp=3000", "menu=wien", "ranges=w12000,y150", "menu=frequenz", "menu=spektrum"]},
     {name: "Adresse mit Fadenkreuz", size: [500, 400], address: true,
      render: ["temp=4000", "press=200,150", "move=210,160"]},
 ];
