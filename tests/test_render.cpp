@@ -169,7 +169,7 @@ TEST(RenderOptions, ReadableNamesStandForTheirIdsAndAreListedInTheHelp) {
     EXPECT_EQ(mixed.options->actions.at(0).ids, (std::vector<std::int16_t>{117, 108, 111}));
 }
 
-// A refused action says what it would have taken.
+// A refused action or option says what it would have taken.
 TEST(RenderOptions, RefusedActionsSayWhatIsAllowed) {
     struct Case {
         const char* arg;
@@ -188,6 +188,7 @@ TEST(RenderOptions, RefusedActionsSayWhatIsAllowed) {
         {"print=", "Dateiname"},
         {"zeichnen",
          "temp=, menu=, ranges=, ranges-cancel=, width=, press=, move=, release, print="},
+        {"--frobnicate", "--size, --scale, --png, --log, --csv, --help"},
     };
     for (const Case& c : cases) {
         const auto r = Parse({c.arg});

@@ -224,7 +224,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             continue;
         }
         if (arg.starts_with("-"))
-            return {std::nullopt, "unbekannte Option: " + arg};
+            return {std::nullopt, "unbekannte Option: " + arg +
+                                      " (erlaubt: --size, --scale, --png, --log, --csv, --help)"};
         auto parsed = ParseAction(arg);
         if (!parsed.action && parsed.allowed.empty())
             return {std::nullopt, "unbekannte Aktion: " + arg +
