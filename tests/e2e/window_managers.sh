@@ -1,19 +1,19 @@
 #!/bin/bash
 # The program under one of the window managers people use: GNOME's mutter
-# and its older form metacity, KDE's kwin_x11 (with the Breeze decoration), xfwm4, icewm, fluxbox,
-# openbox, and the tiling i3, each on a private Xvfb server with a session
-# bus of its own.
+# and its older form metacity, KDE's kwin_x11 (with the Breeze decoration),
+# xfwm4, icewm, fluxbox, openbox, and the tiling i3, each on a private Xvfb
+# server with a session bus of its own.
 #
 # Under a stacking window manager: the temperature window has a frame with
 # a title bar, stands with its frame 23 pixels below the main window's top
 # and 165 pixels left of its client area's right edge, allows closing but no
 # minimising or maximising of its own, is transient for the main window and
 # stays above it after a click into the plot; "Fenster für Temperatur" hides
-# it and shows it again at the same place; the dialog "Maßstäbe einstellen"
-# offers no maximising (and, where the window manager lets a program say
-# so, no minimising). Under every window manager the main window's client
-# area shows exactly what lumvex-render paints at the size the window has
-# (i3 sizes it as it maps it). Under openbox the main window's outer
+# it and shows it again at the same place; the dialogs "Maßstäbe einstellen"
+# and "Liniendicke" offer neither minimising nor maximising and have the
+# keyboard focus as they open. Under every window manager the main window's
+# client area shows exactly what lumvex-render paints at the size the window
+# has (i3 sizes it as it maps it). Under openbox the main window's outer
 # rectangle is also checked at scale factors 1.5 and 2, and finally the X
 # server ends under the running program, which says so in one German line.
 #
@@ -31,7 +31,6 @@ render=$build/bin/lumvex-render
 
 readonly main_caption='Lumvexsches Strahlungsgesetz'
 readonly temp_caption='Temperatur  '
-readonly dialog_caption='Ma.*st.*be einstellen'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumvex-wm-$wm.XXXXXX")
 tag="wm $wm"
@@ -187,24 +186,30 @@ if [ "$stacking_wm" = 1 ]; then
     [ "$temp_seen" = "$placed_at" ] || fail "shown again, the temperature window stands at $temp_seen, not $placed_at"
     wait_until 10 temp_above_main || fail "shown again, the temperature window is below its owner"
 
-    step "the dialog \"Maßstäbe einstellen\" offers neither minimising nor maximising"
-    menu alt+e Return
-    dialog=
-    wait_until 10 find_window "$dialog_caption" dialog || fail "the dialog \"Maßstäbe einstellen\" did not open"
-    dialog_has_close() { program_alive && [[ "$(allowed_actions "$dialog")" == *CLOSE* ]]; }
-    wait_until 10 dialog_has_close || fail "the dialog cannot be closed: $(allowed_actions "$dialog")"
-    actions=$(allowed_actions "$dialog")
-    [[ "$actions" != *MAXIMIZE* ]] || fail "the dialog can be maximised: $actions"
-    # kwin lets every modal dialog be minimised (with its owner); the
-    # program brings both back at once.
-    if [ "$wm" != kwin ]; then
-        [[ "$actions" != *MINIMIZE* ]] || fail "the dialog can be minimised: $actions"
-    fi
-    step "dialog allows: $actions"
-    timeout 10 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    timeout 10 xdotool key Escape || true
-    dialog_gone() { program_alive && [ "$(map_state "$dialog")" != IsViewable ]; }
-    wait_until 10 dialog_gone || fail "Escape did not close the dialog"
+    # check_dialog CAPTION KEY...: the menu keys open the dialog, which
+    # offers neither minimising nor maximising and has the keyboard as it
+    # opens (Escape alone closes it).
+    check_dialog() {
+        local caption=$1
+        shift
+        step "the dialog \"$caption\" offers neither minimising nor maximising"
+        menu "$@"
+        dialog=
+        wait_until 10 find_window "$caption" dialog || fail "the dialog \"$caption\" did not open"
+        dialog_has_close() { program_alive && [[ "$(allowed_actions "$dialog")" == *CLOSE* ]]; }
+        wait_until 10 dialog_has_close || fail "the dialog cannot be closed: $(allowed_actions "$dialog")"
+        actions=$(allowed_actions "$dialog")
+        [[ "$actions" != *MINIMIZE* && "$actions" != *MAXIMIZE* ]] ||
+            fail "the dialog \"$caption\" can be minimised or maximised: $actions"
+        step "dialog allows: $actions"
+        dialog_focused() { program_alive && [ "$(timeout 5 xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+        wait_until 10 dialog_focused || fail "the dialog \"$caption\" does not have the keyboard focus"
+        timeout 10 xdotool key Escape || true
+        dialog_gone() { program_alive && [ "$(map_state "$dialog")" != IsViewable ]; }
+        wait_until 10 dialog_gone || fail "Escape did not close the dialog \"$caption\""
+    }
+    check_dialog 'Ma.*st.*be einstellen' alt+e Return
+    check_dialog 'Liniendicke' alt+e Down Return
 fi
 
 # --- The client area equals lumvex-render at the window's real size --------------

@@ -66,6 +66,17 @@ std::string WindowManagerName(xcb_connection_t* connection, xcb_window_t root) {
     return name;
 }
 
+// The type put before Qt's own where the window manager needs one: openbox
+// drops minimising for a tool bar alone; kwin lets every dialog be
+// minimised, a utility window not.
+const char* LeadingType(const std::string& windowManager, OwnedKind kind) {
+    if (windowManager == "Openbox")
+        return "_NET_WM_WINDOW_TYPE_TOOLBAR";
+    if (windowManager == "KWin" && kind == OwnedKind::Dialog)
+        return "_NET_WM_WINDOW_TYPE_UTILITY";
+    return nullptr;
+}
+
 } // namespace
 
 void MarkWithoutMinimise(QWidget& frame, OwnedKind kind) {
@@ -75,11 +86,14 @@ void MarkWithoutMinimise(QWidget& frame, OwnedKind kind) {
         return;
     xcb_connection_t* connection = x11->connection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (screen == nullptr || WindowManagerName(connection, screen->root) != "Openbox")
+    if (screen == nullptr)
+        return;
+    const char* leading = LeadingType(WindowManagerName(connection, screen->root), kind);
+    if (leading == nullptr)
         return;
     const auto window = xcb_window_t(frame.winId());
     // A window manager takes the first type it knows; Qt's own stays second.
-    const std::array<xcb_atom_t, 2> types = {Atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"),
+    const std::array<xcb_atom_t, 2> types = {Atom(connection, leading),
                                              Atom(connection, kind == OwnedKind::Dialog
                                                                   ? "_NET_WM_WINDOW_TYPE_DIALOG"
                                                                   : "_NET_WM_WINDOW_TYPE_UTILITY")};
