@@ -7,8 +7,9 @@
 # Under a stacking window manager: the temperature window has a frame with
 # a title bar, stands with its frame 23 pixels below the main window's top
 # and 165 pixels left of its client area's right edge, allows closing but no
-# minimising or maximising of its own, is transient for the main window and
-# stays above it after a click into the plot; "Fenster für Temperatur" hides
+# minimising or maximising of its own, is transient for the main window,
+# stays above it after a click into the plot and is minimised and restored
+# with it; "Fenster für Temperatur" hides
 # it and shows it again at the same place; the dialogs "Maßstäbe einstellen"
 # and "Liniendicke" offer neither minimising nor maximising and have the
 # keyboard focus as they open. Under every window manager the main window's
@@ -168,6 +169,26 @@ if [ "$stacking_wm" = 1 ]; then
     timeout 10 xdotool mousemove --sync $((cx + cw / 3)) $((cy + ch / 2)) click 1 ||
         fail "xdotool could not click into the plot"
     wait_until 10 temp_above_main || fail "the temperature window went below the main window: $(stacking | tr '\n' ' ')"
+
+    step "minimising the main window minimises the pair; restoring brings both back"
+    # A compositing window manager (mutter) keeps a minimised window mapped:
+    # its WM_STATE says Iconic.
+    wm_state() { timeout 5 xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^.*window state: *//p'; }
+    shown() { [ "$(map_state "$1")" = IsViewable ] && [ "$(wm_state "$1")" = Normal ]; }
+    both_unmapped() {
+        program_alive && ! shown "$main_win" && ! shown "$temp_win"
+    }
+    both_viewable() {
+        program_alive && shown "$main_win" && shown "$temp_win"
+    }
+    timeout 10 xdotool windowminimize "$main_win" || fail "xdotool could not minimise"
+    wait_until 10 both_unmapped ||
+        fail "after minimising the main window: main $(map_state "$main_win") $(wm_state "$main_win"), temperature $(map_state "$temp_win") $(wm_state "$temp_win")"
+    timeout 10 xdotool windowactivate "$main_win" 2>/dev/null || true
+    wait_until 10 both_viewable ||
+        fail "after restoring: main $(map_state "$main_win") $(wm_state "$main_win"), temperature $(map_state "$temp_win") $(wm_state "$temp_win")"
+    wait_until 10 temp_placed || fail "after restoring, the temperature window stands at $temp_seen, not $placed_at"
+    wait_until 10 temp_above_main || fail "after restoring, the temperature window is below its owner"
 
     step "\"Fenster für Temperatur\" hides the window and shows it again at its place"
     menu() {
