@@ -649,18 +649,24 @@ TEST_F(LargeWindow, ShrinkingGivesTheMemoryBack) {
         << small / kMiB << " MiB, then " << huge / kMiB << " MiB, then " << after / kMiB << " MiB";
 }
 
-// A client wider than 16-bit coordinates reach is seen by the plot at the
-// widest it can be, and the plot is drawn: the x axis runs across it, and
-// the temperature window stays on its owner's side of the screen.
-TEST_F(LargeWindow, AClientWiderThanSixteenBitsDrawsItsAxes) {
+// The main window tells the window manager its largest size, the render
+// tool's limit, and a size asked beyond it (60000 x 60000, 40000 wide)
+// stops there: the plot is drawn at the widest it can be, the x axis runs
+// across it, and the temperature window stays on its owner's side of the
+// screen.
+TEST_F(LargeWindow, AHugeSizeStopsAtTheLargestWindowAndDrawsItsAxes) {
     QWidget* frame = fw::qt::TopLevelWidget(win);
     ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->maximumSize(), QSize(kLargestWindowSide, kLargestWindowSide));
+    frame->resize(60000, 60000);
+    ProcessPendingEvents();
+    EXPECT_EQ(frame->size(), QSize(kLargestWindowSide, kLargestWindowSide));
     frame->resize(40000, 400);
     ProcessPendingEvents();
     const Framebuffer* fb = ClientFramebuffer(win->HWindow);
     ASSERT_NE(fb, nullptr);
-    ASSERT_EQ(fb->width(), 32767);
-    EXPECT_EQ(win->WinWidth, 32767);
+    ASSERT_EQ(fb->width(), kLargestWindowSide);
+    EXPECT_EQ(win->WinWidth, kLargestWindowSide);
     int longest = 0;
     for (int y = 0; y < fb->height(); ++y) {
         int black = 0;
@@ -695,10 +701,10 @@ TEST_F(LargeWindow, AWindowTooLargeForTheMemoryIsToldAndTheProgramGoesOn) {
         [&told](const std::string& text, const std::string&) { told.push_back(text); });
     rlimit old{};
     ::getrlimit(RLIMIT_AS, &old);
-    const rlim_t room = rlim_t(AddressSpaceBytes()) + 512L * 1024 * 1024;
+    const rlim_t room = rlim_t(AddressSpaceBytes()) + 160L * 1024 * 1024;
     const rlimit tight{room, old.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
-    ClientSize(30000, 30000); // 3.4 GB of pixels
+    ClientSize(30000, 30000); // the largest window: 8192 x 8172, 256 MiB of pixels
     ::setrlimit(RLIMIT_AS, &old);
     ProcessPendingEvents();
     ClientSize(640, 480);

@@ -202,6 +202,11 @@ TRect GetClientRect(HWND window);
 // window's paints wait for demand, its pending paint runs first.
 Framebuffer* ClientFramebuffer(HWND window);
 
+// The largest side of a window in logical pixels: a window on the desktop
+// grows no larger, whatever a window manager asks, and the render tool
+// draws no larger a picture.
+constexpr int kLargestWindowSide = 8192;
+
 // For a program that sizes its windows before it paints them (the render
 // tool): from now on a client area larger than `maxSide` device pixels a
 // side or `maxPixels` in all holds no framebuffer (and no memory) until its

@@ -347,11 +347,11 @@ void QtWindow::ApplyOuterGeometry(bool move, bool size) {
 TPoint QtWindow::ClientSize() const {
     if (!client)
         return {0, 0};
-    // A client larger than 16-bit coordinates reach is seen at the largest
-    // they do; the client view paints the rest as background.
-    constexpr int kMaxSide = 32767;
-    return {std::int16_t(std::min(client->width(), kMaxSide)),
-            std::int16_t(std::min(client->height(), kMaxSide))};
+    // A client larger than the largest window (under a window manager that
+    // ignores the frame's maximum size) is seen at the largest; the client
+    // view paints the rest as background.
+    return {std::int16_t(std::min(client->width(), kLargestWindowSide)),
+            std::int16_t(std::min(client->height(), kLargestWindowSide))};
 }
 
 double QtWindow::DeviceScale() const {
@@ -414,6 +414,9 @@ std::unique_ptr<NativeWindow> MakeWindow(WindowElement& element) {
         element.kind == WindowElement::Kind::Owned ? TopLevelWidget(window.Parent) : nullptr;
     auto* frame = new FrameWidget(owner, FlagsFor(window, owner != nullptr));
     frame->setWindowTitle(FromAnsi(window.Attr.Title));
+    // Neither the framebuffer nor Qt's backing store grows past this, also
+    // when a window manager asks for 60000 x 60000.
+    frame->setMaximumSize(kLargestWindowSide, kLargestWindowSide);
     widgets->frame = frame;
     if (const TMenuTemplate* menu = MenuFromHandle(window.Attr.Menu); menu != nullptr)
         widgets->menuBar = BuildMenuBar(*menu, frame);

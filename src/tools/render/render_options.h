@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/window.h"
+
 namespace lumvex::render {
 
 enum class ActionKind { Temp, Menu, Ranges, RangesCancel, Width, Press, Move, Release, Print };
@@ -47,7 +49,7 @@ std::span<const NamedId> MenuNames();
 std::span<const NamedId> RangeButtonNames();
 
 // The largest client area the tool renders (a framebuffer of at most 64 MiB).
-constexpr int MaxSide = 8192;
+constexpr int MaxSide = kLargestWindowSide;
 constexpr long long MaxPixels = 16LL * 1024 * 1024;
 
 struct ParseResult {
