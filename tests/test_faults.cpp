@@ -527,8 +527,10 @@ TEST(Signals, AnInterruptedSetIsAllOldOrAllNew) {
 
 // --- Little memory ------------------------------------------------------------------------
 
-// A large print in a process with little address space: the message, status
-// 1, the older PDF unchanged and no temporary file; never an abort.
+// A large print in a process with little address space, from little to
+// less little: each ends by itself (no wait for a thread that never
+// started) with the message and status 1, the older PDF unchanged and no
+// temporary file; never an abort.
 TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory";
@@ -536,11 +538,33 @@ TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
     TempDir dir("memory");
     const fs::path pdf = dir.path / "m.pdf";
     WriteFile(pdf, "older");
-    const Outcome o = Render({"--size", "4096x4096", "temp=3000", "print=" + pdf.string()},
-                             {.addressSpaceMb = 300});
-    ExpectFailure(o, "", "Zu wenig Speicher", "print under 300 MB");
-    EXPECT_EQ(ReadFile(pdf), "older");
-    EXPECT_EQ(Names(dir.path), std::set<std::string>{"m.pdf"});
+    for (const long megabytes : {80L, 120L, 150L, 200L, 250L, 300L}) {
+        const std::string what = "print under " + std::to_string(megabytes) + " MB";
+        const fs::path out = dir.path.parent_path() / "lumvex-memory-out";
+        const fs::path err = dir.path.parent_path() / "lumvex-memory-err";
+        const pid_t child = StartProcess(
+            LUMVEX_RENDER_PATH, {"--size", "4096x4096", "temp=3000", "print=" + pdf.string()},
+            {.addressSpaceMb = megabytes}, out, err);
+        // A run takes a second; one still running after a minute waits for
+        // ever.
+        bool ended = false;
+        for (int tenth = 0; tenth < 600 && !ended; ++tenth) {
+            siginfo_t info{};
+            ended = ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                    info.si_pid == child;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!ended)
+            ::kill(child, SIGKILL);
+        const Outcome o = FinishProcess(child, out, err);
+        fs::remove(out);
+        fs::remove(err);
+        EXPECT_TRUE(ended) << what << ": still running after a minute\n" << o.err;
+        ExpectFailure(o, "", "Zu wenig Speicher", what);
+        EXPECT_EQ(ReadFile(pdf), "older") << what;
+        EXPECT_EQ(Names(dir.path), std::set<std::string>{"m.pdf"}) << what;
+    }
 }
 
 // --- The tool's own limits ----------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "framework/qt/native.h"
 #include "framework/qt/overflow_arrow_style.h"
 #include "framework/qt/platform_choice.h"
+#include "framework/qt/room_to_run.h"
 #include "framework/qt/toolkit_messages.h"
 
 namespace fw::qt {
@@ -95,10 +96,15 @@ void EnsureQtApplication(int& argc, char** argv) {
     ChooseQtPlatform(argc > 0 ? argv[0] : nullptr);
     // Kept in a static so that it stays reachable (and alive) to the end.
     static QApplication* qtApplication = nullptr;
+    LimitThreadStacks();
     TakeToolkitMessages();
     qtApplication = new QApplication(argc, argv);
     ToolkitStarted();
     (void)qtApplication;
+    if (!PrepareRoomToRun()) {
+        std::fputs("Zu wenig Speicher; das Programm wird beendet.\n", stderr);
+        std::_Exit(1);
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     InstallAccessibleFactory();
     // Based on the style Qt chose (platform default, -style, QT_STYLE_OVERRIDE).
