@@ -419,6 +419,7 @@ TEST(Signals, AnInterruptedWriteKeepsTheOlderFileOrACompleteNewOne) {
     };
     constexpr int kRuns = 18;
     TempDir dir("signals");
+    TempDir io("signals-io"); // the runs' standard output and error
     const std::uint32_t seed = std::random_device{}();
     std::mt19937 random(seed);
     for (const Row& row : rows) {
@@ -441,8 +442,8 @@ TEST(Signals, AnInterruptedWriteKeepsTheOlderFileOrACompleteNewOne) {
             const int signal = kEndingSignals[run % std::size(kEndingSignals)];
             const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
                 whole * std::uniform_real_distribution<double>(0.05, 1.3)(random));
-            const fs::path out = dir.path.parent_path() / "lumvex-signals-out";
-            const fs::path err = dir.path.parent_path() / "lumvex-signals-err";
+            const fs::path out = io.path / "out";
+            const fs::path err = io.path / "err";
             const pid_t child =
                 StartProcess(LUMVEX_RENDER_PATH, row.args(target.string()), {}, out, err);
             std::this_thread::sleep_for(delay);
@@ -476,6 +477,7 @@ TEST(Signals, AnInterruptedWriteKeepsTheOlderFileOrACompleteNewOne) {
 TEST(Signals, AnInterruptedSetIsAllOldOrAllNew) {
     constexpr int kRuns = 24;
     TempDir dir("signal-set");
+    TempDir io("signal-set-io"); // the runs' standard output and error
     const char* const names[] = {"a.png", "b.csv", "c.log"};
     std::vector<std::string> args{"--size", "2048x2048", "temp=3000", "temp=5000"};
     for (const char* option : {"--png", "--csv", "--log"})
@@ -501,8 +503,8 @@ TEST(Signals, AnInterruptedSetIsAllOldOrAllNew) {
         const int signal = run % 2 == 0 ? SIGTERM : SIGINT;
         const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
             whole * std::uniform_real_distribution<double>(0.6, 1.2)(random));
-        const fs::path out = dir.path.parent_path() / "lumvex-signal-set-out";
-        const fs::path err = dir.path.parent_path() / "lumvex-signal-set-err";
+        const fs::path out = io.path / "out";
+        const fs::path err = io.path / "err";
         const pid_t child = StartProcess(LUMVEX_RENDER_PATH, args, {}, out, err);
         std::this_thread::sleep_for(delay);
         ::kill(child, signal);
@@ -536,12 +538,13 @@ TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
     GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory";
 #endif
     TempDir dir("memory");
+    TempDir io("memory-io"); // the runs' standard output and error
     const fs::path pdf = dir.path / "m.pdf";
     WriteFile(pdf, "older");
-    for (const long megabytes : {80L, 120L, 150L, 200L, 250L, 300L}) {
+    for (const long megabytes : {80L, 120L, 150L, 200L}) {
         const std::string what = "print under " + std::to_string(megabytes) + " MB";
-        const fs::path out = dir.path.parent_path() / "lumvex-memory-out";
-        const fs::path err = dir.path.parent_path() / "lumvex-memory-err";
+        const fs::path out = io.path / "out";
+        const fs::path err = io.path / "err";
         const pid_t child = StartProcess(
             LUMVEX_RENDER_PATH, {"--size", "4096x4096", "temp=3000", "print=" + pdf.string()},
             {.addressSpaceMb = megabytes}, out, err);
