@@ -1,4 +1,5 @@
-// The browser build in headless Chromium: each scenario drives the page's
+// The browser build in a headless browser (Chromium or Firefox ESR, driven
+// over WebDriver BiDi): each scenario drives the page's
 // real controls (menus by mouse and keyboard, the scroll bar, "Zeichnen",
 // both dialogs, the cross-hair by mouse and by touch) or opens the page with
 // actions in its address, then compares the main window's canvas with
@@ -6,18 +7,19 @@
 // device pixel ratios 1 and 2. Printing, "Beenden" and faulty addresses are
 // checked on the page itself.
 //
-// node browser_test.mjs SITE_DIR LUMVEX_RENDER
+// node browser_test.mjs SITE_DIR LUMVEX_RENDER chromium|firefox
 import {execFileSync} from "node:child_process";
 import {mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
 import {createServer} from "node:http";
 import {tmpdir} from "node:os";
 import {extname, join, normalize} from "node:path";
+import {inflateSync} from "node:zlib";
 import puppeteer from "puppeteer-core";
 import {checkPageUi} from "./page_ui.mjs";
 
-const [site, render] = process.argv.slice(2);
-if (!site || !render) {
-    console.error("Aufruf: node browser_test.mjs SITE_DIR LUMVEX_RENDER");
+const [site, render, browserName] = process.argv.slice(2);
+if (!site || !render || !["chromium", "firefox"].includes(browserName)) {
+    console.error("Aufruf: node browser_test.mjs SITE_DIR LUMVEX_RENDER chromium|firefox");
     process.exit(2);
 }
 
@@ -43,22 +45,30 @@ const server = createServer((req, res) => {
 await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
 const base = `http://127.0.0.1:${server.address().port}/`;
 
-function chromiumOnPath() {
+// The first of `names` found on PATH.
+function onPath(names) {
     for (const dir of (process.env.PATH || "").split(":"))
-        for (const name of ["chromium", "chromium-browser"])
+        for (const name of names)
             try {
                 const file = join(dir, name);
                 if (statSync(file).isFile())
                     return file;
             } catch {}
-    throw new Error("chromium nicht gefunden (PATH)");
+    throw new Error(`${names[0]} nicht gefunden (PATH)`);
 }
 
-const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync"];
-if (process.getuid?.() === 0)
-    args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
-const browser = await puppeteer.launch({executablePath: chromiumOnPath(), headless: true, args});
+// Debian's browsers with their default settings; nothing is downloaded.
+function launch(name) {
+    if (name === "firefox")
+        return puppeteer.launch({browser: "firefox", executablePath: onPath(["firefox-esr", "firefox"]),
+                                 headless: true});
+    const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync"];
+    if (process.getuid?.() === 0)
+        args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
+    return puppeteer.launch({executablePath: onPath(["chromium", "chromium-browser"]), headless: true, args});
+}
+const browser = await launch(browserName);
 const work = mkdtempSync(join(tmpdir(), "lumvex-web-"));
 
 // --- Reference pictures ----------------------------------------------------------------
@@ -95,6 +105,20 @@ async function differingPixels(page, pngBase64) {
                 ++differing;
         return differing;
     }, pngBase64);
+}
+
+// The pages of a PDF: its page objects, also those that Firefox puts into
+// compressed object streams.
+function pdfPages(pdf) {
+    let text = pdf.toString("latin1");
+    for (const match of text.matchAll(/stream\r?\n/g)) {
+        const start = match.index + match[0].length;
+        const end = text.indexOf("endstream", start);
+        try {
+            text += inflateSync(pdf.subarray(start, end)).toString("latin1");
+        } catch {}
+    }
+    return (text.match(/\/Type\s*\/Page[^s]/g) || []).length;
 }
 
 // --- Driving the page as a person does ---------------------------------------------------
@@ -206,15 +230,42 @@ async function widthByKeyboard(page, width) {
     for (; at + 1 > width; --at)
         await page.keyboard.press("ArrowUp");
     await idle(page);
-    await page.keyboard.press("Space");
+    await page.keyboard.press(" ");
     await idle(page);
     await page.keyboard.press("Enter");
     await idle(page);
 }
 
+// The page point of the canvas pixel (x, y), a quarter pixel in, so that
+// a browser that rounds the point (Firefox) and one that keeps its
+// fraction (Chromium) both hit that pixel.
 async function canvasPoint(page, x, y) {
     const box = await boxOf(page, ".lv-window .lv-canvas");
-    return [box.x + x + 0.5, box.y + y + 0.5];
+    return [box.x + x + 0.25, box.y + y + 0.25];
+}
+
+// A finger on the page: down at a point, moved, lifted; the page handles
+// each step before the next. Firefox takes the touch as WebDriver BiDi's
+// pointer actions, which puppeteer's touchscreen sends it with properties
+// it refuses.
+function fingerOn(page) {
+    if (browserName === "chromium")
+        return {
+            down: async ([x, y]) => { await page.touchscreen.touchStart(x, y); await idle(page); },
+            move: async ([x, y]) => { await page.touchscreen.touchMove(x, y); await idle(page); },
+            up: async () => { await page.touchscreen.touchEnd(); await idle(page); },
+        };
+    const act = async actions => {
+        await page.mainFrame().browsingContext.performActions([
+            {type: "pointer", id: "finger", parameters: {pointerType: "touch"}, actions}]);
+        await idle(page);
+    };
+    const at = ([x, y]) => ({type: "pointerMove", x: Math.round(x), y: Math.round(y)});
+    return {
+        down: point => act([at(point), {type: "pointerDown", button: 0}]),
+        move: point => act([at(point)]),
+        up: () => act([{type: "pointerUp", button: 0}]),
+    };
 }
 
 // The read-out beside the pointer as the page shows it: shown, its box in
@@ -367,13 +418,11 @@ const scenarios = [
      render: ["temp=3000", "press=320,240", "move=200,100", "release"],
      run: async page => {
          await click(page, ".lv-window .lv-button", "Zeichnen");
-         await page.touchscreen.touchStart(...await canvasPoint(page, 320, 240));
-         await idle(page);
-         await page.touchscreen.touchMove(...await canvasPoint(page, 200, 100));
-         await idle(page);
+         const finger = fingerOn(page);
+         await finger.down(await canvasPoint(page, 320, 240));
+         await finger.move(await canvasPoint(page, 200, 100));
          await checkPointerNote(page, 200, 100, "touch", "λ = ", "Fadenkreuz mit dem Finger");
-         await page.touchscreen.touchEnd();
-         await idle(page);
+         await finger.up();
          await checkNoteGone(page, "Fadenkreuz mit dem Finger");
      }},
     {name: "Hauptfenster vergrößert", size: [640, 480], render: () => ["temp=3000"], resized: true,
@@ -469,8 +518,7 @@ for (const dpr of [1, 2]) {
     });
     check(Math.abs(printout[0] / printout[1] - 640 / 400) < 0.01 && printout[0] > 640,
           `Drucken: eine Seite im Seitenverhältnis des Fensters (${printout.join("x")})`);
-    const pdf = Buffer.from(await page.pdf({format: "A4"})).toString("latin1");
-    const pages = (pdf.match(/\/Type\s*\/Page[^s]/g) || []).length;
+    const pages = pdfPages(Buffer.from(await page.pdf({format: "A4"})));
     check(pages === 1, `Drucken als PDF: ${pages} Seite(n)`);
 
     await menuByKeyboard(page, "d", 3);
