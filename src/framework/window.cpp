@@ -266,8 +266,17 @@ void UpdateWindow(HWND window) {
 }
 
 void SetPaintsOnDemand(HWND window, bool on) {
-    if (WindowElement* element = fw::ElementOf(window))
-        element->paintsOnDemand = on;
+    WindowElement* element = fw::ElementOf(window);
+    if (element == nullptr)
+        return;
+    const bool shownAgain = element->paintsOnDemand && !on;
+    element->paintsOnDemand = on;
+    // None of its pixels reached the screen meanwhile: all of them go now,
+    // after the pending paint.
+    if (shownAgain && element->HasClient() && element->native) {
+        const TRect whole = fw::ClientRect(*element);
+        element->native->UpdateClient({&whole, 1});
+    }
 }
 
 void PaintNow(HWND window) {

@@ -219,7 +219,8 @@ void SetFramebufferLimit(int maxSide, long long maxPixels);
 // message to it, GetDC on it, its ClientFramebuffer, PaintNow), so
 // invalidations in between end in one
 // paint of the final state, and none of its pixels are handed to the backend. Only
-// for a window whose paint changes nothing but its pixels.
+// for a window whose paint changes nothing but its pixels. Turned off, the
+// whole client area goes to the screen, after the pending paint if any.
 void SetPaintsOnDemand(HWND window, bool on);
 // Runs the window's pending paint now, if it has one.
 void PaintNow(HWND window);

@@ -2,24 +2,26 @@
 // the browser backend. The page's address may carry actions in the syntax
 // of lumvex-render (temp=3000, menu=302, ranges=108, width=3, press=X,Y,
 // move=X,Y, release, and size=WxH for the client area); they are carried out
-// one after another through the program's own windows and dialogs, as a
-// person's clicks would be. A faulty address is shown as a German message
+// one after another by the render tool's own applier, through the program's
+// windows and dialogs, as a person's clicks would be, and the plot is
+// painted once, in the state they leave. A faulty address, or a size the
+// tool would refuse at the page's pixel ratio, is shown as a German message
 // and no action of it is carried out.
-#include <cstdint>
+#include <emscripten.h>
+
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/lumvexapp.h"
 #include "app/lumvexwin.h"
-#include "framework/controls.h"
-#include "framework/dialog.h"
-#include "framework/element.h"
-#include "framework/extension.h"
 #include "framework/web/backend.h"
+#include "framework/window.h"
 #include "ids/lumvexde.h"
 #include "interaction/einstellwin.h"
 #include "resources/lumvex_resources.h"
+#include "tools/render/render_actions.h"
 #include "tools/render/render_options.h"
 
 namespace lumvex {
@@ -29,91 +31,55 @@ namespace {
 using render::Action;
 using render::ActionKind;
 
-void Mouse(TLumvexWin& win, std::uint16_t message, std::int16_t x, std::int16_t y) {
-    TMessage msg;
-    msg.Receiver = win.HWindow;
-    msg.Message = message;
-    msg.WParam = message == wm_LButtonUp ? 0 : mk_LButton;
-    msg.LParamLo = std::uint16_t(x);
-    msg.LParamHi = std::uint16_t(y);
-    win.Dispatch(wm_First + message, msg);
+// The longest piece of an address quoted in a message; the rest is cut.
+constexpr std::size_t kQuotedLength = 60;
+
+std::string Quoted(const std::string& text) {
+    return text.size() <= kQuotedLength ? text : text.substr(0, kQuotedLength) + " …";
 }
 
-// Clicks the controls with `ids` in the next dialog, then `closer`.
-void ClickInNextDialog(std::vector<std::int16_t> ids, std::int16_t closer) {
-    ids.push_back(closer);
-    fw::SetDialogObserver([ids](TDialog& dialog) {
-        fw::SetDialogObserver(nullptr);
-        WindowElement* element = fw::DialogElementOf(&dialog);
-        if (element == nullptr)
-            return;
-        for (std::int16_t id : ids)
-            if (const std::ptrdiff_t index = fw::ControlIndex(*element, id); index >= 0)
-                element->Dialog().ClickControl(std::size_t(index));
-    });
+// A pixel ratio as a person reads it: "3", "1,5", "1,25".
+std::string RatioText(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    std::string s = text;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    if (const std::size_t dot = s.find('.'); dot != std::string::npos)
+        s[dot] = ',';
+    return s;
 }
 
-// Where the last press or move left the mouse.
-std::int16_t gMouseX = 0, gMouseY = 0;
-
-void Apply(TLumvexWin& win, const Action& action) {
-    switch (action.kind) {
-    case ActionKind::Temp:
-        if (TEinstellWin* temp = win.EinstellWin;
-            temp != nullptr && temp->AScrollBar != nullptr && temp->AButton != nullptr) {
-            temp->AScrollBar->ScrollAction(sb_ThumbTrack, action.a);
-            temp->AScrollBar->ScrollAction(sb_ThumbPosition, action.a);
-            temp->AScrollBar->ScrollAction(sb_EndScroll, action.a);
-            temp->AButton->Notify();
-        }
-        break;
-    case ActionKind::Menu:
-        fw::DeliverMenuCommand(win, std::uint16_t(action.a));
-        break;
-    case ActionKind::Ranges:
-    case ActionKind::RangesCancel:
-        ClickInNextDialog(action.ids, action.kind == ActionKind::Ranges ? id_Ok : id_Cancel);
-        fw::DeliverMenuCommand(win, cm_Wertebereiche);
-        break;
-    case ActionKind::Width:
-        ClickInNextDialog({std::int16_t(152 + action.a)}, id_Ok);
-        fw::DeliverMenuCommand(win, cm_Liniendicke);
-        break;
-    case ActionKind::Press:
-        gMouseX = action.a;
-        gMouseY = action.b;
-        Mouse(win, wm_LButtonDown, action.a, action.b);
-        break;
-    case ActionKind::Move:
-        gMouseX = action.a;
-        gMouseY = action.b;
-        Mouse(win, wm_MouseMove, action.a, action.b);
-        break;
-    case ActionKind::Release:
-        Mouse(win, wm_LButtonUp, gMouseX, gMouseY);
-        break;
-    case ActionKind::Print:
-        break; // refused when the address is read
-    }
+// Why the address cannot be carried out, in German, or empty.
+std::string Refusal(const render::ParseResult& parsed) {
+    if (parsed.help)
+        return "unbekannte Aktion: help";
+    if (!parsed.options)
+        return Quoted(parsed.error);
+    const render::Options& options = *parsed.options;
+    if (!options.png.empty() || !options.log.empty() || !options.csv.empty())
+        return "Die Adresse kann keine Dateien schreiben lassen.";
+    for (const Action& action : options.actions)
+        if (action.kind == ActionKind::Print)
+            return "Drucken geht im Browser nur über „Datei → Drucken...“, nicht über die Adresse.";
+    const double ratio = fw::web::DevicePixelRatio();
+    if (const render::DeviceSize device =
+            render::DeviceSizeOf(options.width, options.height, ratio);
+        !device.Drawable())
+        return "size=" + std::to_string(options.width) + "x" + std::to_string(options.height) +
+               " ergibt beim Pixelverhältnis " + RatioText(ratio) + " dieses Bildschirms " +
+               device.Text() + " Bildpunkte " + render::DeviceSizeLimits();
+    return {};
 }
 
 // The address's actions, or none with a German message for a faulty one.
 std::optional<render::Options> ReadAddress(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    render::ParseResult parsed = render::ParseArguments(args);
-    std::string error = parsed.error;
-    if (parsed.options && (!parsed.options->png.empty() || !parsed.options->log.empty() ||
-                           !parsed.options->csv.empty()))
-        error = "Die Adresse kann keine Dateien schreiben lassen.";
-    if (parsed.options)
-        for (const Action& action : parsed.options->actions)
-            if (action.kind == ActionKind::Print)
-                error = "Drucken geht im Browser nur über „Datei → Drucken...“, nicht über die "
-                        "Adresse.";
-    if (parsed.help)
-        error = "unbekannte Aktion: help";
-    if (!parsed.options || !error.empty()) {
-        fw::web::ShowPageMessage("Die Adresse enthält einen Fehler (" + error +
+    const render::ParseResult parsed = render::ParseArguments(args);
+    if (const std::string refusal = Refusal(parsed); !refusal.empty()) {
+        fw::web::ShowPageMessage("Die Adresse enthält einen Fehler (" + refusal +
                                      "); das Programm startet ohne ihre Aktionen.",
                                  true);
         return std::nullopt;
@@ -126,6 +92,53 @@ bool HasSize(int argc, char** argv) {
         if (std::string(argv[i]) == "--size")
             return true;
     return false;
+}
+
+// How long the page runs the address's actions before the browser gets a
+// turn, and after how long it tells the person how far it is.
+constexpr double kSliceMs = 40;
+constexpr double kProgressAfterMs = 500;
+
+// Carries out the address's actions on the main window. Its plot is
+// painted when a cross-hair action reads its pixels and once at the end,
+// in the state the actions left, as lumvex-render paints it; the browser
+// gets a turn every slice, so that a long address does not freeze the tab.
+void ApplyAddress(TLumvexWin& win, const render::Options& options, bool sized) {
+    const HWND handle = win.HWindow;
+    SetPaintsOnDemand(handle, true);
+    if (sized)
+        fw::web::SetClientSize(win, std::int16_t(options.width), std::int16_t(options.height));
+    fw::web::ProcessPendingEvents();
+    const double started = emscripten_get_now();
+    double sliceStarted = started;
+    bool progressShown = false;
+    std::string error;
+    for (std::size_t i = 0; i < options.actions.size(); ++i) {
+        if (WindowFromHandle(handle) != &win)
+            return; // the program has ended
+        if (!render::ApplyAction(win, options.actions[i], nullptr, error)) {
+            fw::web::ShowPageMessage(error, true);
+            progressShown = false;
+            break;
+        }
+        if (const double now = emscripten_get_now(); now - sliceStarted >= kSliceMs) {
+            if (now - started >= kProgressAfterMs) {
+                fw::web::ShowPageMessage(
+                    "Die Aktionen der Adresse werden ausgeführt: " + std::to_string(i + 1) +
+                        " von " + std::to_string(options.actions.size()) + " …",
+                    false);
+                progressShown = true;
+            }
+            fw::web::YieldToPage();
+            sliceStarted = emscripten_get_now();
+        }
+    }
+    if (WindowFromHandle(handle) != &win)
+        return;
+    SetPaintsOnDemand(handle, false);
+    fw::web::ProcessPendingEvents();
+    if (progressShown)
+        fw::web::ShowPageMessage("", false);
 }
 
 } // namespace
@@ -144,16 +157,8 @@ int main(int argc, char** argv) {
     if (LumvexApp.MainWindow != nullptr)
         fw::web::SetPrintCommand(*LumvexApp.MainWindow, cm_Drucken);
     if (auto* win = dynamic_cast<TLumvexWin*>(LumvexApp.MainWindow);
-        win != nullptr && win->HWindow != 0 && options) {
-        if (HasSize(argc, argv))
-            fw::web::SetClientSize(*win, std::int16_t(options->width),
-                                   std::int16_t(options->height));
-        fw::web::ProcessPendingEvents();
-        for (const render::Action& action : options->actions) {
-            Apply(*win, action);
-            fw::web::ProcessPendingEvents();
-        }
-    }
+        win != nullptr && win->HWindow != 0 && options)
+        ApplyAddress(*win, *options, HasSize(argc, argv));
     LumvexApp.Run();
     fw::web::ShowPageMessage("Lumvex ist beendet. Neu laden (F5) startet das Programm wieder.",
                              false);

@@ -28,7 +28,8 @@ if (!site || !render || !["chromium", "firefox"].includes(browserName)) {
 const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                ".wasm": "application/wasm", ".ttf": "font/ttf", ".txt": "text/plain",
                ".png": "image/png"};
-const server = createServer((req, res) => {
+// Long addresses (2000 actions are some 18 KB) pass: Node's default limit is 16 KB.
+const server = createServer({maxHeaderSize: 1 << 20}, (req, res) => {
     const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
     let file = normalize(join(site, path));
     if (!file.startsWith(normalize(site)))
@@ -439,18 +440,28 @@ const scenarios = [
      render: ["temp=3000", "temp=5000", "menu=302", "ranges=108", "width=1", "menu=304"]},
     {name: "Adresse mit Namen", size: [640, 480], address: true,
      render: ["temp=3000", "menu=wien", "ranges=w12000,y150", "menu=frequenz", "menu=spektrum"]},
-    {name: "Adresse mit Fadenkreuz", size: [500, 400], address: true,
+    {name: "Adresse mit Fadenkreuz", size: [500, 400], address: true, dprs: [1, 2, 3],
      render: ["temp=4000", "press=200,150", "move=210,160"]},
+    // Every dialog of an address ends, however many there are.
+    {name: "Adresse mit vielen Dialogen", size: [640, 480], address: true, dprs: [1, 2, 3],
+     render: ["width=1", "width=2", "width=3", "temp=5000", "ranges=108", "ranges-cancel=106",
+              "ranges=113,116", "width=2", "menu=301", "temp=2500", "ranges=111,119", "width=1",
+              "ranges-cancel=107,112", "menu=302", "width=3", "temp=8000"]},
+    {name: "Adresse endet mit release", size: [600, 450], address: true, dprs: [1, 2, 3],
+     render: ["temp=4000", "press=200,150", "move=250,100", "release"]},
+    {name: "Adresse mit zwei Fadenkreuzen, eines weit draußen", size: [640, 480], address: true,
+     render: ["temp=3000", "menu=304", "press=100,100", "move=150,120", "release", "temp=6000",
+              "press=300,200", "move=-40,900"]},
+    // A long address: 2000 actions, one picture at the end.
+    {name: "Adresse mit 2000 Aktionen", size: [640, 480], address: true, dprs: [1],
+     render: Array.from({length: 2000}, (_, i) => i % 100 === 99 ? "menu=302" : `temp=${(i * 37) % 10000}`)},
 ];
 
+// The address of a scenario: its size, and its actions as lumvex-render
+// takes them ("release" as it stands, without "=").
 function query(scenario) {
-    const params = new URLSearchParams();
-    params.append("size", `${scenario.size[0]}x${scenario.size[1]}`);
-    for (const action of scenario.address ? scenario.render : []) {
-        const [name, value] = action.split("=");
-        params.append(name, value ?? "");
-    }
-    return "?" + params.toString();
+    return `?size=${scenario.size[0]}x${scenario.size[1]}` +
+           (scenario.address ? scenario.render.map(action => "&" + action).join("") : "");
 }
 
 let failures = 0;
@@ -461,10 +472,10 @@ function check(ok, what) {
 }
 
 const timings = [], drawTimes = [];
-for (const dpr of [1, 2]) {
+for (const dpr of [1, 2, 3]) {
     const page = await browser.newPage();
     await page.setViewport({width: 1400, height: 1000, deviceScaleFactor: dpr, hasTouch: true});
-    for (const scenario of scenarios) {
+    for (const scenario of scenarios.filter(s => (s.dprs ?? [1, 2]).includes(dpr))) {
         const firstPaint = await open(page, query(scenario));
         timings.push(firstPaint);
         if (scenario.run)
@@ -539,7 +550,44 @@ for (const dpr of [1, 2]) {
 }
 
 // Keyboard, phones, screen readers and printing.
-await checkPageUi({browser, browserName: "chromium", open, idle, check, reference, differingPixels});
+await checkPageUi({browser, browserName, open, idle, check, reference, differingPixels});
+
+// --- What the page refuses, as lumvex-render does ----------------------------------------
+
+{
+    const page = await browser.newPage();
+    await page.setViewport({width: 1200, height: 900, deviceScaleFactor: 3});
+    const statusText = () => page.evaluate(() => document.getElementById("status").textContent);
+    // 8192 x 2048 logical pixels are 24576 x 6144 device pixels at ratio 3.
+    let toolStatus = 0;
+    try {
+        execFileSync(render, ["--size", "8192x2048", "--scale", "3", "--png", join(work, "big.png")],
+                     {stdio: "ignore"});
+    } catch (e) {
+        toolStatus = e.status;
+    }
+    await open(page, "?size=8192x2048&temp=3000");
+    const status = await statusText();
+    check(toolStatus === 2 && status.includes("Fehler") && status.includes("24576x6144"),
+          `size=8192x2048 beim Pixelverhältnis 3: lumvex-render endet mit ${toolStatus}, die Seite sagt „${status}“`);
+    const client = await page.$eval(".lv-window .lv-client", c => [c.clientWidth, c.clientHeight]);
+    const differing = await differingPixels(page, reference(client, [], 3));
+    check(differing === 0, `size=8192x2048: keine Aktion ausgeführt (${differing} Bildpunkte verschieden)`);
+
+    // An overlong address: its message stays inside its box and the window.
+    await open(page, "?temp=" + "1".repeat(5000) + "&menu=302");
+    const box = await page.evaluate(() => {
+        const status = document.getElementById("status");
+        const r = status.getBoundingClientRect();
+        return {inside: status.scrollWidth <= status.clientWidth && status.scrollHeight <= status.clientHeight,
+                onScreen: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+                text: status.textContent};
+    });
+    check(box.inside && box.onScreen && box.text.includes("Fehler"),
+          `Überlange Adresse: Meldung ${box.inside ? "in" : "nicht in"} ihrem Kasten, ` +
+          `${box.onScreen ? "im" : "nicht im"} Fenster (${box.text.length} Zeichen)`);
+    await page.close();
+}
 
 const median = values => values.sort((a, b) => a - b)[values.length >> 1];
 console.log(`Laden bis zum ersten Bild: Median ${median(timings)} ms; „Zeichnen“ bis zum Bild: Median ${median(drawTimes)} ms`);

@@ -108,6 +108,7 @@ EM_ASYNC_JS(void, lv_next_event, (int* out), {
     const e = await LumvexPage.nextEvent();
     HEAP32.set(e, out >> 2);
 });
+EM_ASYNC_JS(void, lv_yield, (), { await new Promise(resolve => setTimeout(resolve, 0)); });
 // clang-format on
 
 namespace fw::web {
@@ -302,12 +303,13 @@ void FlushScreens() {
 }
 
 // One turn of the loop: the posted tasks, the screens, then one event of
-// the page (waiting for it only when `wait` is set).
+// the page (waiting for it only when `wait` is set and no task ran: a task
+// may have ended what the caller waits for, such as a modal dialog).
 void Turn(bool wait) {
     Loop& loop = TheLoop();
-    loop.tasks.RunAll();
+    const bool ran = loop.tasks.RunAll();
     FlushScreens();
-    if (!loop.tasks.Empty())
+    if (ran || !loop.tasks.Empty())
         return;
     if (!wait && lv_has_event() == 0)
         return;
@@ -398,9 +400,7 @@ public:
     }
     // The page's device pixels per CSS pixel: the canvas gets that many
     // pixels, so the plot is drawn crisp on every screen.
-    double DeviceScale() const override {
-        return element_.HasClient() ? std::clamp(lv_device_pixel_ratio(), 1.0, 8.0) : 1.0;
-    }
+    double DeviceScale() const override { return element_.HasClient() ? DevicePixelRatio() : 1.0; }
     void UpdateClient(std::span<const TRect> rects) override {
         if (handle_ == 0)
             return;
@@ -689,7 +689,7 @@ fw::Backend& WebBackend() {
 }
 
 double DevicePixelRatio() {
-    return lv_device_pixel_ratio();
+    return std::clamp(lv_device_pixel_ratio(), 1.0, 8.0);
 }
 
 void ShowPageMessage(const std::string& utf8Text, bool error) {
@@ -707,6 +707,10 @@ void SetClientSize(TWindow& window, std::int16_t w, std::int16_t h) {
 void SetPrintCommand(TWindow& window, std::uint16_t command) {
     if (window.HWindow != 0)
         lv_print_command(int(window.HWindow), command);
+}
+
+void YieldToPage() {
+    lv_yield();
 }
 
 void ProcessPendingEvents() {

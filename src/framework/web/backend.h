@@ -18,7 +18,8 @@ namespace fw::web {
 // The process's browser backend.
 fw::Backend& WebBackend();
 
-// Device pixels per CSS pixel of the page (window.devicePixelRatio).
+// Device pixels per CSS pixel of the page (window.devicePixelRatio, taken
+// as 1 to 8): what a canvas of a client area has.
 double DevicePixelRatio();
 
 // Shows a message in the page's status line (UTF-8); `error` marks it as one.
@@ -34,5 +35,11 @@ void SetPrintCommand(TWindow& window, std::uint16_t command);
 // Runs the event loop until the queue of the page's events is empty and
 // every pending paint is on the screen.
 void ProcessPendingEvents();
+
+// Lets the browser run for a moment (its rendering, timers and input, which
+// then wait in the queue of the page's events), so that a long piece of
+// work does not freeze the tab.
+void YieldToPage();
+void HoldScreens(bool on);
 
 } // namespace fw::web

@@ -30,19 +30,13 @@ void DrawTemperature(TLumvexWin& win, std::int16_t kelvin) {
 
 // Opens the dialog of `command`, clicks `buttons` in order, then `closer`.
 // False when the command opened no dialog.
-bool RunDialog(TLumvexWin& win, std::uint16_t command, std::vector<std::int16_t> buttons,
-               std::int16_t closer) {
-    bool opened = false;
-    OnNextDialog([buttons = std::move(buttons), closer, &opened](TDialog& dialog) {
-        opened = true;
+bool ClickThroughDialog(TLumvexWin& win, std::uint16_t command, std::vector<std::int16_t> buttons,
+                        std::int16_t closer) {
+    return RunDialog(win, command, [buttons = std::move(buttons), closer](TDialog& dialog) {
         for (std::int16_t id : buttons)
             ClickDlgItem(dialog, id);
         ClickDlgItem(dialog, closer);
     });
-    ChooseMenuCommand(win.HWindow, command);
-    if (!opened)
-        OnNextDialog(nullptr);
-    return opened;
 }
 
 bool DialogOpened(bool opened, const char* name, std::string& error) {
@@ -52,6 +46,18 @@ bool DialogOpened(bool opened, const char* name, std::string& error) {
 }
 
 } // namespace
+
+bool RunDialog(TLumvexWin& win, std::uint16_t command, std::function<void(TDialog&)> script) {
+    bool opened = false;
+    OnNextDialog([script = std::move(script), &opened](TDialog& dialog) {
+        opened = true;
+        script(dialog);
+    });
+    ChooseMenuCommand(win.HWindow, command);
+    if (!opened)
+        OnNextDialog(nullptr);
+    return opened;
+}
 
 bool ApplyAction(TLumvexWin& win, const Action& action, OutputFile* printInto, std::string& error) {
     switch (action.kind) {
@@ -63,13 +69,13 @@ bool ApplyAction(TLumvexWin& win, const Action& action, OutputFile* printInto, s
         break;
     case ActionKind::Ranges:
     case ActionKind::RangesCancel:
-        if (!DialogOpened(RunDialog(win, cm_Wertebereiche, action.ids,
-                                    action.kind == ActionKind::Ranges ? id_Ok : id_Cancel),
+        if (!DialogOpened(ClickThroughDialog(win, cm_Wertebereiche, action.ids,
+                                             action.kind == ActionKind::Ranges ? id_Ok : id_Cancel),
                           "Wertebereiche", error))
             return false;
         break;
     case ActionKind::Width:
-        if (!DialogOpened(RunDialog(win, cm_Liniendicke, {id_Dicke(action.a)}, id_Ok),
+        if (!DialogOpened(ClickThroughDialog(win, cm_Liniendicke, {id_Dicke(action.a)}, id_Ok),
                           "Linienstärke einstellen", error))
             return false;
         break;

@@ -173,15 +173,25 @@ std::optional<double> ScaleFactor(std::string_view text) {
     return hundredths / 100.0;
 }
 
-namespace {
-
-// The device pixels of a logical length at a scale factor, as the screen's
-// framebuffer has them.
-long long DevicePixels(int logical, double scale) {
-    return std::llround(std::nearbyint(logical * scale));
+bool DeviceSize::Drawable() const {
+    return width >= 1 && height >= 1 && width <= MaxSide && height <= MaxSide &&
+           width * height <= MaxPixels;
 }
 
-} // namespace
+std::string DeviceSize::Text() const {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+DeviceSize DeviceSizeOf(int width, int height, double scale) {
+    // As the screen's framebuffer rounds them.
+    return {std::llround(std::nearbyint(width * scale)),
+            std::llround(std::nearbyint(height * scale))};
+}
+
+std::string DeviceSizeLimits() {
+    return "(erlaubt: höchstens " + std::to_string(MaxSide) + "x" + std::to_string(MaxSide) +
+           " und " + std::to_string(MaxPixels) + " Bildpunkte)";
+}
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
     Options options;
@@ -236,16 +246,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
                     "fehlerhafte Aktion: " + arg + " (erlaubt: " + parsed.allowed + ")"};
         options.actions.push_back(*parsed.action);
     }
-    const double scale = *ScaleFactor(options.scale);
-    const long long w = DevicePixels(options.width, scale);
-    const long long h = DevicePixels(options.height, scale);
-    if (w < 1 || h < 1 || w > MaxSide || h > MaxSide || w * h > MaxPixels)
+    if (const DeviceSize device =
+            DeviceSizeOf(options.width, options.height, *ScaleFactor(options.scale));
+        !device.Drawable())
         return {std::nullopt, "--size " + std::to_string(options.width) + "x" +
                                   std::to_string(options.height) + " mit --scale " + options.scale +
-                                  " ergibt " + std::to_string(w) + "x" + std::to_string(h) +
-                                  " Bildpunkte (erlaubt: höchstens " + std::to_string(MaxSide) +
-                                  "x" + std::to_string(MaxSide) + " und " +
-                                  std::to_string(MaxPixels) + " Bildpunkte)"};
+                                  " ergibt " + device.Text() + " Bildpunkte " + DeviceSizeLimits()};
     return {options, ""};
 }
 

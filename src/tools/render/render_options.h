@@ -52,6 +52,21 @@ std::span<const NamedId> RangeButtonNames();
 constexpr int MaxSide = kLargestWindowSide;
 constexpr long long MaxPixels = 16LL * 1024 * 1024;
 
+// A client area's size in device pixels, as its framebuffer has it at a
+// scale factor.
+struct DeviceSize {
+    long long width = 0, height = 0;
+    // Whether the tool draws it: 1 to MaxSide a side, MaxPixels in all.
+    bool Drawable() const;
+    // "24576x6144".
+    std::string Text() const;
+};
+// The device size of a client area of `width` x `height` logical pixels at
+// `scale` (> 0).
+DeviceSize DeviceSizeOf(int width, int height, double scale);
+// What a refusal of a too large size adds, in German: "(erlaubt: ...)".
+std::string DeviceSizeLimits();
+
 struct ParseResult {
     std::optional<Options> options;
     std::string error; // set when options is empty: names what was refused and what is allowed

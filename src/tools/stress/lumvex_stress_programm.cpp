@@ -32,6 +32,8 @@
 #include "resources/lumvex_resources.h"
 #include "surface/framebuffer.h"
 #include "surface/gdi.h"
+#include "tools/render/render_actions.h"
+#include "tools/render/render_options.h"
 
 namespace lumvex::stress {
 
@@ -107,7 +109,7 @@ public:
         const bool kreuzVorher = w.Fadenkreuz.Trackmouse();
         switch (x.art) {
         case Art::Menu:
-            ChooseMenuCommand(w.HWindow, std::uint16_t(x.a));
+            Anwenden({render::ActionKind::Menu, std::int16_t(x.a)});
             break;
         case Art::PrinterSetup:
             CancelNextPrintDialog();
@@ -123,19 +125,18 @@ public:
             w.EinstellWin->AScrollBar->ScrollAction(std::uint16_t(x.a), std::int16_t(x.b));
             break;
         case Art::Zeichnen:
-            if (x.a >= 0) {
-                w.EinstellWin->AScrollBar->ScrollAction(sb_ThumbTrack, std::int16_t(x.a));
-                w.EinstellWin->AScrollBar->ScrollAction(sb_ThumbPosition, std::int16_t(x.a));
-            }
-            w.EinstellWin->AButton->Click();
+            if (x.a >= 0)
+                Anwenden({render::ActionKind::Temp, std::int16_t(x.a)});
+            else
+                w.EinstellWin->AButton->Click();
             break;
         case Art::Press:
-            MousePress(w.HWindow, std::int16_t(x.a), std::int16_t(x.b));
+            Anwenden({render::ActionKind::Press, std::int16_t(x.a), std::int16_t(x.b)});
             break;
         case Art::Move:
-            MouseMove(w.HWindow, std::int16_t(x.a), std::int16_t(x.b));
+            Anwenden({render::ActionKind::Move, std::int16_t(x.a), std::int16_t(x.b)});
             break;
-        case Art::Release:
+        case Art::Release: // at a point of its own, which an address cannot give
             MouseRelease(w.HWindow, std::int16_t(x.a), std::int16_t(x.b));
             break;
         case Art::Resize:
@@ -305,9 +306,7 @@ private:
     // dialog command opens its dialog: one that does not is a broken
     // invariant (a dialog resource that cannot be found, for instance).
     void Dialog(std::uint16_t befehl, const Aktion& x) {
-        bool geoeffnet = false;
-        OnNextDialog([&x, &geoeffnet](TDialog& dialog) {
-            geoeffnet = true;
+        const bool geoeffnet = render::RunDialog(*win_, befehl, [&x](TDialog& dialog) {
             const HWND h = dialog.HWindow;
             auto offen = [h] { return IsWindowVisible(h); };
             for (Schritt s : x.schritte) {
@@ -338,11 +337,16 @@ private:
                 break;
             }
         });
-        ChooseMenuCommand(win_->HWindow, befehl);
-        if (!geoeffnet) {
-            OnNextDialog(nullptr); // the script must not run in a later dialog
+        if (!geoeffnet)
             dialogfehler_ = "der Menübefehl " + std::to_string(befehl) + " öffnet keinen Dialog";
-        }
+    }
+
+    // An action that lumvex-render and the page's address have too, through
+    // their one applier; one it cannot carry out is a failure of the run.
+    void Anwenden(const render::Action& aktion) {
+        std::string fehler;
+        if (!render::ApplyAction(*win_, aktion, nullptr, fehler))
+            dialogfehler_ = fehler;
     }
 
     static std::string PdfPfad() {
