@@ -550,7 +550,7 @@ for (const dpr of [1, 2, 3]) {
 }
 
 // Keyboard, phones, screen readers and printing.
-await checkPageUi({browser, browserName, open, idle, check, reference, differingPixels});
+await checkPageUi({browser, browserName, open, idle, check, reference, differingPixels, pdfPages});
 
 // --- What the page refuses, as lumvex-render does ----------------------------------------
 
