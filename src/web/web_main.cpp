@@ -31,11 +31,17 @@ namespace {
 using render::Action;
 using render::ActionKind;
 
-// The longest piece of an address quoted in a message; the rest is cut.
+// The longest action of an address quoted in a message; the rest is cut.
 constexpr std::size_t kQuotedLength = 60;
 
-std::string Quoted(const std::string& text) {
-    return text.size() <= kQuotedLength ? text : text.substr(0, kQuotedLength) + " …";
+// `error` with every overlong action of `args` in it cut short.
+std::string Shortened(std::string error, const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg.size() > kQuotedLength)
+            for (std::size_t at = error.find(arg); at != std::string::npos;
+                 at = error.find(arg, at))
+                error.replace(at, arg.size(), arg.substr(0, kQuotedLength) + " …");
+    return error;
 }
 
 // A pixel ratio as a person reads it: "3", "1,5", "1,25".
@@ -53,11 +59,11 @@ std::string RatioText(double ratio) {
 }
 
 // Why the address cannot be carried out, in German, or empty.
-std::string Refusal(const render::ParseResult& parsed) {
+std::string Refusal(const render::ParseResult& parsed, const std::vector<std::string>& args) {
     if (parsed.help)
         return "unbekannte Aktion: help";
     if (!parsed.options)
-        return Quoted(parsed.error);
+        return Shortened(parsed.error, args);
     const render::Options& options = *parsed.options;
     if (!options.png.empty() || !options.log.empty() || !options.csv.empty())
         return "Die Adresse kann keine Dateien schreiben lassen.";
@@ -78,7 +84,7 @@ std::string Refusal(const render::ParseResult& parsed) {
 std::optional<render::Options> ReadAddress(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const render::ParseResult parsed = render::ParseArguments(args);
-    if (const std::string refusal = Refusal(parsed); !refusal.empty()) {
+    if (const std::string refusal = Refusal(parsed, args); !refusal.empty()) {
         fw::web::ShowPageMessage("Die Adresse enthält einen Fehler (" + refusal +
                                      "); das Programm startet ohne ihre Aktionen.",
                                  true);

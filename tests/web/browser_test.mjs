@@ -9,10 +9,11 @@
 //
 // node browser_test.mjs SITE_DIR LUMVEX_RENDER chromium|firefox
 import {execFileSync} from "node:child_process";
-import {mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
+import {cpSync, mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
 import {createServer} from "node:http";
 import {tmpdir} from "node:os";
-import {extname, join, normalize} from "node:path";
+import {extname, join, normalize, resolve} from "node:path";
+import {pathToFileURL} from "node:url";
 import {inflateSync} from "node:zlib";
 import puppeteer from "puppeteer-core";
 import {checkPageUi} from "./page_ui.mjs";
@@ -124,9 +125,11 @@ function pdfPages(pdf) {
 
 // --- Driving the page as a person does ---------------------------------------------------
 
-async function open(page, query) {
+// Opens the page with `query` from `at` (the server, or a folder's file:
+// address) and waits until it has drawn and handled every event.
+async function open(page, query, at = base) {
     const started = Date.now();
-    await page.goto(base + "index.html" + query);
+    await page.goto(at + "index.html" + query);
     await page.waitForFunction(() => typeof LumvexPage !== "undefined" &&
                                document.querySelector(".lv-window .lv-canvas")?.width > 0);
     const firstPaint = Date.now() - started;
@@ -586,6 +589,36 @@ await checkPageUi({browser, browserName, open, idle, check, reference, differing
     check(box.inside && box.onScreen && box.text.includes("Fehler"),
           `Überlange Adresse: Meldung ${box.inside ? "in" : "nicht in"} ihrem Kasten, ` +
           `${box.onScreen ? "im" : "nicht im"} Fenster (${box.text.length} Zeichen)`);
+    await page.close();
+}
+
+// --- Opened from the folder (file://), as by a double click ---------------------------------
+
+{
+    const folder = pathToFileURL(resolve(site)).href + "/";
+    const page = await browser.newPage();
+    await page.setViewport({width: 1200, height: 900, deviceScaleFactor: 1});
+    for (const actions of [[], ["temp=3000", "temp=5500", "menu=302", "width=2", "press=300,200", "move=250,150"]]) {
+        await open(page, actions.map((a, i) => (i ? "&" : "?") + a).join(""), folder);
+        const client = await page.$eval(".lv-window .lv-client", c => [c.clientWidth, c.clientHeight]);
+        const differing = await differingPixels(page, reference(client, actions));
+        const status = await page.evaluate(() => document.getElementById("status").textContent);
+        check(differing === 0 && status === "",
+              `Aus dem Ordner geöffnet (file://${actions.length ? ", " + actions.join("&") : ""}): ` +
+              `${differing} Bildpunkte verschieden${status ? ", Meldung „" + status + "“" : ""}`);
+    }
+    // A copy of the folder without the file that carries the program: the
+    // page says so instead of loading for ever.
+    const copy = join(work, "ohne-local");
+    cpSync(site, copy, {recursive: true});
+    rmSync(join(copy, "lumvex-local.js"));
+    await page.goto(pathToFileURL(copy).href + "/index.html");
+    const told = await page.waitForFunction(() => !document.getElementById("status").hidden &&
+                                            document.getElementById("status").textContent, {timeout: 60000})
+        .then(handle => handle.jsonValue()).catch(() => "");
+    const loading = await page.evaluate(() => !!document.getElementById("loading"));
+    check(told.includes("kann nicht starten") && told.includes("lumvex-local.js") && !loading,
+          `Ordner ohne lumvex-local.js: „${told}“`);
     await page.close();
 }
 
