@@ -202,8 +202,8 @@ TEST_F(OutputFileTest, AFailedCallSaysWhyKeepsTheOlderFileAndLeavesNothing) {
         const bool committed = file.Commit();
         EXPECT_FALSE(committed);
 
-        EXPECT_TRUE(file.failed());
-        EXPECT_EQ(file.error(), c.error);
+        EXPECT_TRUE(file.Failed());
+        EXPECT_EQ(file.Error(), c.error);
         EXPECT_NE(file.Message().find(c.cause), std::string::npos) << file.Message();
         EXPECT_NE(file.Message().find("bild.png"), std::string::npos) << file.Message();
         EXPECT_EQ(Names(dir.path), before);
@@ -212,8 +212,8 @@ TEST_F(OutputFileTest, AFailedCallSaysWhyKeepsTheOlderFileAndLeavesNothing) {
             EXPECT_EQ(ReadFile(target), "alt");
         }
         EXPECT_FALSE(file.Write("mehr"));
-        EXPECT_EQ(file.error(), c.error);
-        EXPECT_FALSE(file.committed());
+        EXPECT_EQ(file.Error(), c.error);
+        EXPECT_FALSE(file.Committed());
         if (c.injection.call != "rename") {
             EXPECT_EQ(std::count(gInjection.log.begin(), gInjection.log.end(), "rename"), 0)
                 << "renamed after a failure";

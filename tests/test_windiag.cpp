@@ -552,7 +552,6 @@ TEST(KoordinatensystemOwnership, NullContextDrawsNothingButSetsEverythingUp) {
 TEST(KoordinatensystemOwnership, InitStoresItsCodesAndTexts) {
     Koordinatensystem koord;
     InitWith(koord, Frame{}, 0);
-    EXPECT_EQ(koord.Farbe(), 0);
     EXPECT_EQ(koord.BSchriftFarbe(), 2);
     EXPECT_EQ(koord.GitterFarbe(), 5);
     EXPECT_EQ(koord.ZusatzFarbe(), 4);

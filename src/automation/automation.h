@@ -1,6 +1,8 @@
 // Driving the program as a person would, for tests, the render tool and the
-// stress driver. Every call works on the real widgets with real Qt events;
-// there is no second, fake window system.
+// stress driver. Two drivers implement these calls: on the Qt backend
+// (automation.cpp) every call works on the real widgets with real Qt
+// events; on the render tool's headless backend (headless/) the same input
+// goes straight to the framework's core, as the Qt backend delivers it.
 #pragma once
 
 #include <cstdint>

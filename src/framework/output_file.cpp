@@ -340,8 +340,8 @@ bool OutputFile::WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 bool OutputFile::Write(const void* data, std::size_t size) {
-    if (failed() || finished_ || mode_ == Mode::Closed)
-        return Fail(failed() ? error_ : EBADF);
+    if (Failed() || finished_ || mode_ == Mode::Closed)
+        return Fail(Failed() ? error_ : EBADF);
     if (mode_ == Mode::Temporary)
         return CreateTemporary() && WriteAll(fd_, static_cast<const char*>(data), size);
     try {
@@ -353,8 +353,8 @@ bool OutputFile::Write(const void* data, std::size_t size) {
 }
 
 bool OutputFile::Finish() {
-    if (failed() || mode_ == Mode::Closed)
-        return Fail(failed() ? error_ : EBADF);
+    if (Failed() || mode_ == Mode::Closed)
+        return Fail(Failed() ? error_ : EBADF);
     if (finished_)
         return true;
     if (mode_ == Mode::Temporary) {

@@ -58,7 +58,7 @@ public:
     // Prepares writing `path` ("-": standard output). A target that may not
     // be written is refused here, before any byte is made: a folder, a
     // read-only file, a missing folder or one closed to us, a pipe that
-    // nobody reads. Returns false with the cause in error() and Message().
+    // nobody reads. Returns false with the cause in Error() and Message().
     bool Open(const std::string& path);
 
     // Appends `size` bytes. After the first failure every call fails and
@@ -86,17 +86,17 @@ public:
     // Removes the temporary file; the target stays as it was.
     void Discard();
 
-    bool isOpen() const { return mode_ != Mode::Closed; }
+    bool IsOpen() const { return mode_ != Mode::Closed; }
     // The bytes go into a temporary file that a rename puts into place (not
     // standard output or a device).
-    bool byRename() const { return mode_ == Mode::Temporary; }
-    bool failed() const { return error_ != 0; }
-    bool committed() const { return committed_; }
-    const std::string& path() const { return path_; }
+    bool ByRename() const { return mode_ == Mode::Temporary; }
+    bool Failed() const { return error_ != 0; }
+    bool Committed() const { return committed_; }
+    const std::string& Path() const { return path_; }
     // What Open found the target to be (see OutputIdentity).
-    const OutputIdentity& identity() const { return identity_; }
+    const OutputIdentity& Identity() const { return identity_; }
     // errno of the first failure (0 if none).
-    int error() const { return error_; }
+    int Error() const { return error_; }
     // "Die Datei „…“ kann nicht geschrieben werden: <cause>." in German.
     std::string Message() const;
 

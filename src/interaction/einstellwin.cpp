@@ -72,7 +72,6 @@ void TEinstellWin::Paint(HDC PaintDC, TPaintStruct& /*PaintInfo*/) {
     char Angabe[21];
     wvsprintf(Angabe, sizeof Angabe, "%6i  K", &TVorschlag);
     ScopedSelect schrift(PaintDC, Font1.get());
-    OldFont = schrift.previous();
     TextOut(PaintDC, 45, 5, Angabe, std::int16_t(std::strlen(Angabe)));
     Temperatur_melden();
 }

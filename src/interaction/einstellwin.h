@@ -51,7 +51,6 @@ public:
     TScrollBar* AScrollBar = nullptr; // owned by the child list
     TButton* AButton = nullptr;       // owned by the child list
     OwnedObject Font1;
-    HFONT OldFont = 0;
     bool sichtbar = true;
 
 private:

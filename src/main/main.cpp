@@ -17,6 +17,5 @@ int main(int argc, char** argv) {
     lumvex::TLumvexApp LumvexApp(argc, argv);
     fw::qt::SetDesktopIdentity("lumvex", LUMVEX_INSTALLED_ICON, lumvex::kProgramIconSvg);
     LumvexApp.Init("LumvexApp");
-    LumvexApp.Run();
-    return 0;
+    return LumvexApp.Run();
 }

@@ -10,12 +10,6 @@
 
 namespace lumvex {
 
-// A screen point: 16-bit signed pixel coordinates, rows growing downwards.
-struct TPointS {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-};
-
 // Spectral radiance of a black body of T kelvin at the frequency f (in 10^15 Hz),
 // in 10^-10 W/(m*m*Hz*sr). Finite and >= 0 for every T >= 0 and f > 0: at T = 0 and
 // where exp(h f / k T) would overflow it is the limit 0.
@@ -28,9 +22,8 @@ Real Strahldichte_Wellenlaenge(std::int16_t T, Real l);
 
 class TKurve {
 public:
-    std::int16_t T = 0;                          // temperature in kelvin
-    std::array<Real, 1001> Datensatz{};          // samples 1..Anzahl(); entry 0 unused
-    std::array<TPointS, 1001> Bildschirmpunkt{}; // room for screen points, unused by the model
+    std::int16_t T = 0;                 // temperature in kelvin
+    std::array<Real, 1001> Datensatz{}; // samples 1..Anzahl(); entry 0 unused
 
     // A curve of NewTemperatur kelvin (>= 0), computed for the mode and range of E.
     TKurve(const TEinstellungen& E, std::int16_t NewTemperatur);

@@ -145,7 +145,6 @@ void Koordinatensystem::Init(std::uint16_t ex1, std::uint16_t ey1, std::uint16_t
 
     WinDc_ = FensterNr;
     const ScopedSelect fontSelection(WinDc_, Font_.get());
-    OldFont_ = fontSelection.previous();
 
     Rand_x_ = kRandX;
     Rand_y_ = kRandY;
@@ -179,7 +178,6 @@ void Koordinatensystem::Achsen() {
     const int b = Spitze_b_;
 
     const ScopedSelect penSelection(WinDc_, KoordPen_.get());
-    OldPen_ = penSelection.previous();
 
     MoveTo(WinDc_, Gesaettigt(xu), Gesaettigt(y0));
     LineTo(WinDc_, Gesaettigt(xo), Gesaettigt(y0));

@@ -131,7 +131,6 @@ public:
     const char* y_Achsenbeschriftung() const { return y_Achsenbeschriftung_; }
     const char* Zusatzinfo_x() const { return Zusatzinfo_x_; }
     const char* Zusatzinfo_y() const { return Zusatzinfo_y_; }
-    std::uint16_t Farbe() const { return Farbe_; }
     std::uint16_t BSchriftFarbe() const { return BSchriftFarbe_; }
     std::uint16_t GitterFarbe() const { return GitterFarbe_; }
     std::uint16_t ZusatzFarbe() const { return ZusatzFarbe_; }
@@ -180,9 +179,7 @@ private:
     const char* y_Achsenbeschriftung_ = nullptr;
     const char* Zusatzinfo_x_ = nullptr;
     const char* Zusatzinfo_y_ = nullptr;
-    HPEN OldPen_ = 0;
     OwnedObject KoordPen_;
-    std::uint16_t Farbe_ = 0;
     std::uint16_t BSchriftFarbe_ = 0;
     std::uint16_t GitterFarbe_ = 0;
     std::uint16_t ZusatzFarbe_ = 0;
@@ -193,7 +190,6 @@ private:
     std::int16_t Spitze_l_ = 0;
     std::int16_t Spitze_b_ = 0;
     OwnedObject Font_;
-    HFONT OldFont_ = 0;
 };
 
 } // namespace lumvex

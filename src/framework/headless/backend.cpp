@@ -31,9 +31,10 @@ TaskQueue gTasks;
 bool gQuit = false;
 int gExitCode = 0;
 
-// A window element as data: visibility, state, outer rectangle, client size.
+// Device pixels per logical pixel of every client area (SetDeviceScale).
 double gDeviceScale = 1;
 
+// A window element as data: visibility, state, outer rectangle, client size.
 class DataWindow : public NativeWindow {
 public:
     explicit DataWindow(WindowElement& element, TButton* button = nullptr)

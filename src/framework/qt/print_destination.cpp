@@ -138,9 +138,9 @@ public:
             return true;
         const std::string why =
             result == PdfResult::OutOfMemory ? std::string("Zu wenig Speicher für den Druck.")
-            : file.failed()
+            : file.Failed()
                 ? file.Message()
-                : "Die Datei \u201E" + file.path() + "\u201C kann nicht geschrieben werden.";
+                : "Die Datei \u201E" + file.Path() + "\u201C kann nicht geschrieben werden.";
         file.Discard();
         FailNothingPrinted(job, why);
         return false;

@@ -168,7 +168,7 @@ public:
     }
     ~WriterDevice() override { close(); }
     bool isSequential() const override { return true; }
-    bool failed() const { return failed_; }
+    bool Failed() const { return failed_; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -198,7 +198,7 @@ public:
     ~CompressionWatch() { qInstallMessageHandler(previous_); }
     CompressionWatch(const CompressionWatch&) = delete;
     CompressionWatch& operator=(const CompressionWatch&) = delete;
-    bool failed() const { return failed_; }
+    bool Failed() const { return failed_; }
 
 private:
     static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -230,9 +230,9 @@ fw::print::PdfResult PaintPdf(const QPageLayout& layout, int resolution, const J
         pdf.setCreator(QCoreApplication::applicationName());
         painted = PaintPages(pdf, pdf.resolution(), job);
     }
-    if (painted == Painted::OutOfMemory || compression.failed())
+    if (painted == Painted::OutOfMemory || compression.Failed())
         return PdfResult::OutOfMemory;
-    if (device.failed())
+    if (device.Failed())
         return PdfResult::WriteFailed;
     return painted == Painted::Yes ? PdfResult::Written : PdfResult::CannotBegin;
 }

@@ -142,7 +142,7 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     Outputs outputs;
     std::string error;
     if (!OpenOutputs(options, outputs, error))
-        return outputs.set.sameTarget() ? Refuse(error) : Fail(error);
+        return outputs.set.SameTarget() ? Refuse(error) : Fail(error);
 
     RegisterLumvexResources();
 #if defined(LUMVEX_RENDER_QT)

@@ -95,7 +95,7 @@ void DeflatePiece(const std::uint32_t* pixels, int width, bool last, Piece& piec
 // Pixels per band of rows at most: 2 MiB of framebuffer.
 constexpr int kBandPixels = 1 << 19;
 
-int BandRows(int width, int height) {
+int RowsPerBand(int width, int height) {
     return std::clamp(kBandPixels / std::max(width, 1), kMinRowsPerPiece, std::max(height, 1));
 }
 
@@ -199,13 +199,13 @@ struct PngBandEncoder::State {
 };
 
 PngBandEncoder::PngBandEncoder(int width, int height, const ByteSink& sink)
-    : state_(std::make_unique<State>(width, height, sink)), bandRows_(BandRows(width, height)) {
+    : state_(std::make_unique<State>(width, height, sink)), bandRows_(RowsPerBand(width, height)) {
     VERIFY(width > 0 && height > 0);
 }
 
 PngBandEncoder::~PngBandEncoder() = default;
 
-bool PngBandEncoder::add(const std::uint32_t* pixels, int rows, std::string& error) {
+bool PngBandEncoder::Add(const std::uint32_t* pixels, int rows, std::string& error) {
     State& s = *state_;
     VERIFY(rows == std::min(bandRows_, s.height - s.nextRow));
     auto fail = [&](const char* why) {
@@ -255,9 +255,9 @@ bool EncodePng(const std::uint32_t* pixels, int width, int height, const ByteSin
                std::string& error) {
     VERIFY(width > 0 && height > 0);
     PngBandEncoder encoder(width, height, sink);
-    for (int top = 0; top < height; top += encoder.bandRows()) {
-        const int rows = std::min(encoder.bandRows(), height - top);
-        if (!encoder.add(pixels + std::size_t(top) * std::size_t(width), rows, error))
+    for (int top = 0; top < height; top += encoder.BandRows()) {
+        const int rows = std::min(encoder.BandRows(), height - top);
+        if (!encoder.Add(pixels + std::size_t(top) * std::size_t(width), rows, error))
             return false;
     }
     return true;

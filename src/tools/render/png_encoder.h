@@ -32,7 +32,7 @@ bool EncodePng(const Framebuffer& framebuffer, const ByteSink& sink, std::string
 bool EncodePng(const std::uint32_t* pixels, int width, int height, const ByteSink& sink,
                std::string& error);
 
-// A PNG file written band by band: the rows come in bands of bandRows()
+// A PNG file written band by band: the rows come in bands of BandRows()
 // (the last one may be shorter), top to bottom.
 class PngBandEncoder {
 public:
@@ -44,12 +44,12 @@ public:
     PngBandEncoder& operator=(const PngBandEncoder&) = delete;
 
     // Rows of every band but the last: about half a million pixels.
-    int bandRows() const { return bandRows_; }
-    // Encodes the next band: `rows` rows (bandRows(), or what is left of
+    int BandRows() const { return bandRows_; }
+    // Encodes the next band: `rows` rows (BandRows(), or what is left of
     // the image) of the framebuffer's layout at `pixels`. After the last
     // band the file is complete. False once the sink refused bytes or the
     // encoder failed; then `error` says why in German.
-    bool add(const std::uint32_t* pixels, int rows, std::string& error);
+    bool Add(const std::uint32_t* pixels, int rows, std::string& error);
 
 private:
     struct State;

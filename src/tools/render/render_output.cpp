@@ -42,9 +42,9 @@ bool WritePng(const Framebuffer& framebuffer, OutputFile& file, std::string& err
         framebuffer,
         [&file](const std::uint8_t* bytes, std::size_t count) { return file.Write(bytes, count); },
         why);
-    if (encoded && !file.failed())
+    if (encoded && !file.Failed())
         return true;
-    error = file.failed() ? file.Message() : why;
+    error = file.Failed() ? file.Message() : why;
     file.Discard();
     return false;
 }
@@ -62,12 +62,12 @@ bool WritePngInBands(HWND window, OutputFile& file, std::string& error) {
     PngBandEncoder encoder(area->width(), area->height(), sink);
     std::string why;
     const bool painted =
-        PaintClientInBands(window, encoder.bandRows(), [&](const Framebuffer& band) {
-            return encoder.add(band.data(), band.rows(), why);
+        PaintClientInBands(window, encoder.BandRows(), [&](const Framebuffer& band) {
+            return encoder.Add(band.data(), band.rows(), why);
         });
-    if (painted && !file.failed())
+    if (painted && !file.Failed())
         return true;
-    error = file.failed() ? file.Message()
+    error = file.Failed() ? file.Message()
             : why.empty() ? "Die Zeichenfläche des Hauptfensters fehlt."
                           : why;
     file.Discard();
@@ -75,7 +75,7 @@ bool WritePngInBands(HWND window, OutputFile& file, std::string& error) {
 }
 
 bool WorthBands(int width, int height) {
-    return width > 0 && height > 0 && PngBandEncoder(width, height, ByteSink{}).bandRows() < height;
+    return width > 0 && height > 0 && PngBandEncoder(width, height, ByteSink{}).BandRows() < height;
 }
 
 std::string CurvesCsv(const TZustand& Z) {
@@ -129,8 +129,8 @@ OutputFile* OutputSet::Add(const std::string& path, std::string& error) {
     }
     // Compared again once open: the names may have changed meanwhile.
     for (const auto& other : files_)
-        if (other->identity() == file->identity()) {
-            error = SameMessage(other->path(), path);
+        if (other->Identity() == file->Identity()) {
+            error = SameMessage(other->Path(), path);
             sameTarget_ = true;
             return nullptr;
         }
@@ -155,16 +155,16 @@ bool OutputSet::Commit(std::string& error) {
         return false;
     };
     for (auto& file : files_)
-        if (file->byRename() && !file->Finish())
+        if (file->ByRename() && !file->Finish())
             return fail(*file);
     for (auto& file : files_)
-        if (file->byRename()) {
+        if (file->ByRename()) {
             if (!file->Commit(true))
                 return fail(*file);
             replaced.push_back(file.get());
         }
     for (auto& file : files_)
-        if (!file->byRename() && !file->Commit())
+        if (!file->ByRename() && !file->Commit())
             return fail(*file);
     for (OutputFile* file : replaced)
         file->DropOlder();

@@ -45,10 +45,10 @@ class OutputSet {
 public:
     // Opens `path` for writing; nullptr, with the reason in `error`, when it
     // may not be written or is the same as an output already added
-    // (sameTarget() then).
+    // (SameTarget() then).
     OutputFile* Add(const std::string& path, std::string& error);
     // Whether Add refused an output for being another's target.
-    bool sameTarget() const { return sameTarget_; }
+    bool SameTarget() const { return sameTarget_; }
     // Every file finished, then all renamed into place, then standard
     // output and devices get their bytes: only once every file is safely on
     // the disk. On a failure every file that was replaced is put back, and
