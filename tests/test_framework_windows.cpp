@@ -3,6 +3,8 @@
 // owned windows under a window manager, and child objects.
 #include "framework_fixture.h"
 
+#include "framework/accessible.h"
+
 namespace {
 
 // A tool window owned by `owner`, at (200, 30), 170 x 100 outside, with a
@@ -278,6 +280,40 @@ TEST_F(Framework, MouseMessagesCarrySignedClientCoordinatesAndFollowTheCapture) 
     MouseMove(a->HWindow, 3, 4);
     EXPECT_EQ(a->mouse.size(), 1u);
     EXPECT_EQ(b->mouse.size(), 1u);
+}
+
+// --- The read-out beside the pointer ------------------------------------------------------
+
+// A tool tip of its own outside the client area that takes no focus: 12
+// pixels right of and below the point, on the other side where the screen
+// ends, never beyond it; a screen reader reads its lines; hiding it hides it.
+TEST_F(Framework, APointerNoteStandsBesideThePointAndInsideTheScreen) {
+    ProbeWin* a = Make("a", 0, 0, 400, 300);
+    const std::vector<fw::PointerNoteLine> lines{{"\xCE\xBB = 1", RGB(0, 0, 0)},
+                                                 {"3000 K: 2", RGB(255, 0, 0)}};
+    fw::ShowPointerNote(a->HWindow, {50, 60}, lines);
+    fw::qt::QtWindow* widgets = fw::qt::WidgetsOf(a->HWindow);
+    ASSERT_NE(widgets, nullptr);
+    QWidget* note = widgets->pointerNote;
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->isWindow());
+    EXPECT_EQ(note->windowType(), Qt::ToolTip);
+    EXPECT_TRUE(note->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(note->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(note->pos(), widgets->client->mapToGlobal(QPoint(62, 72)));
+    EXPECT_EQ(note->accessibleName(), QString::fromUtf8("\xCE\xBB = 1; 3000 K: 2"));
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint corner = widgets->client->mapFromGlobal(screen.bottomRight() - QPoint(2, 2));
+    fw::ShowPointerNote(a->HWindow, {std::int16_t(corner.x()), std::int16_t(corner.y())}, lines);
+    const QPoint global = screen.bottomRight() - QPoint(2, 2);
+    EXPECT_EQ(note->geometry().right(), global.x() - 12 - 1);
+    EXPECT_EQ(note->geometry().bottom(), global.y() - 12 - 1);
+    EXPECT_TRUE(screen.contains(note->geometry()));
+
+    fw::HidePointerNote(a->HWindow);
+    EXPECT_FALSE(note->isVisible());
 }
 
 // --- Owned windows under a window manager ------------------------------------------------
