@@ -623,27 +623,37 @@ TEST(Descriptors, TooFewAreToldWithoutADisplay) {
     EXPECT_EQ(Render({"--png", (dir.path / "p.png").string()}, {.openFiles = 16}).status, 0);
 }
 
-// An ordinary run prints nothing of Qt's offscreen notes; with no usable
-// font at all the tool says so once and still draws.
+// An ordinary run prints nothing of Qt's offscreen notes, nor of a missing
+// runtime folder; with no usable font at all the tool says so once and
+// still draws, also when it prints through Qt.
 TEST(Messages, OnlyWhatConcernsTheRun) {
     TempDir dir("messages");
     const Outcome plain =
         Render({"--png", (dir.path / "p.png").string(), "temp=3000", "press=300,200", "release",
-                "menu=201", "menu=201", "print=" + (dir.path / "p.pdf").string()});
+                "menu=201", "menu=201", "print=" + (dir.path / "p.pdf").string()},
+               {.env = {{"XDG_RUNTIME_DIR", ""}}});
     ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err.find("XDG_RUNTIME_DIR"), std::string::npos) << plain.err;
     EXPECT_EQ(plain.err.find("This plugin does not support"), std::string::npos) << plain.err;
     EXPECT_EQ(plain.err.find("Schrift"), std::string::npos) << plain.err;
     const fs::path conf = dir.path / "fonts.conf";
     WriteFile(conf, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
                         (dir.path / "cache").string() + "</cachedir></fontconfig>\n");
-    const Outcome boxes = Render({"--png", (dir.path / "q.png").string(), "temp=3000"},
-                                 {.env = {{"FONTCONFIG_FILE", conf.string()}}});
-    ASSERT_EQ(boxes.status, 0) << boxes.err;
-    EXPECT_TRUE(fs::exists(dir.path / "q.png"));
-    const std::string warning = "Keine brauchbare Schrift";
-    const auto first = boxes.err.find(warning);
-    EXPECT_NE(first, std::string::npos) << boxes.err;
-    EXPECT_EQ(boxes.err.find(warning, first + 1), std::string::npos) << boxes.err;
+    for (const bool print : {false, true}) {
+        std::vector<std::string> args{"--png", (dir.path / "q.png").string(), "temp=3000"};
+        if (print)
+            args.push_back("print=" + (dir.path / "q.pdf").string());
+        fs::remove(dir.path / "q.png");
+        const Outcome boxes = Render(args, {.env = {{"FONTCONFIG_FILE", conf.string()}}});
+        ASSERT_EQ(boxes.status, 0) << boxes.err;
+        EXPECT_TRUE(fs::exists(dir.path / "q.png"));
+        const std::string warning = "Keine brauchbare Schrift";
+        const auto first = boxes.err.find(warning);
+        EXPECT_NE(first, std::string::npos) << "print " << print << "\n" << boxes.err;
+        EXPECT_EQ(boxes.err.find(warning, first + 1), std::string::npos)
+            << "print " << print << "\n"
+            << boxes.err;
+    }
 }
 
 // --- Very large windows -----------------------------------------------------------------

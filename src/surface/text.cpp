@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -184,6 +185,16 @@ bool gDrawnAsBoxes = false; // some font had no usable face
 
 bool TextDrawnAsBoxes() {
     return gDrawnAsBoxes;
+}
+
+void TellNoUsableFont(const char* prefix) {
+    static bool told = false;
+    if (std::exchange(told, true))
+        return;
+    std::fprintf(stderr,
+                 "%sKeine brauchbare Schrift gefunden; die Beschriftungen erscheinen als "
+                 "Kästchen (das Paket fonts-liberation2 bringt die passenden Schriften).\n",
+                 prefix);
 }
 
 DeviceFont::DeviceFont(std::shared_ptr<FaceFile> face, int deviceHeight, int deviceWidth)

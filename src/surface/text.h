@@ -125,4 +125,9 @@ std::shared_ptr<DeviceFont> RealiseFont(const FontRequest& request, Real scale);
 // so that its text is drawn as boxes.
 bool TextDrawnAsBoxes();
 
+// Says on standard error, once in the process's life, that no usable font
+// was found and labels appear as boxes; `prefix` (the program's name and a
+// colon, or empty) before it.
+void TellNoUsableFont(const char* prefix);
+
 } // namespace surface

@@ -3,6 +3,7 @@
 // German texts of Qt's own dialogs, the event loop, posted tasks, message
 // boxes, and the native parts of windows, controls and dialogs.
 #include <QApplication>
+#include <QFontInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStyle>
@@ -25,6 +26,7 @@
 #include "framework/qt/platform_choice.h"
 #include "framework/qt/room_to_run.h"
 #include "framework/qt/toolkit_messages.h"
+#include "surface/text.h"
 
 namespace fw::qt {
 
@@ -105,6 +107,10 @@ void EnsureQtApplication(int& argc, char** argv) {
         std::fputs("Zu wenig Speicher; das Programm wird beendet.\n", stderr);
         std::_Exit(1);
     }
+    // Without a font Qt's dialogs shrink to their frames and the plot's
+    // labels are boxes: said once, at the start.
+    if (QFontInfo(QApplication::font()).family().isEmpty())
+        surface::TellNoUsableFont("");
     QApplication::setQuitOnLastWindowClosed(false);
     InstallAccessibleFactory();
     // Based on the style Qt chose (platform default, -style, QT_STYLE_OVERRIDE).

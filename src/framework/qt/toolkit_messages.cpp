@@ -44,6 +44,19 @@ std::vector<Held>& HeldLines() {
     return lines;
 }
 
+// Lines of Qt's that say nothing a user could act on, said not at all: Qt
+// goes on well without a runtime folder (it makes its own).
+constexpr const char* kQuietLines[] = {
+    "QStandardPaths: XDG_RUNTIME_DIR not set",
+};
+
+bool IsQuiet(const QString& message) {
+    for (const char* begins : kQuietLines)
+        if (message.startsWith(QLatin1String(begins)))
+            return true;
+    return false;
+}
+
 const char* GermanLineFor(const QString& message) {
     for (const KnownLine& line : kKnownLines)
         if (message.startsWith(QLatin1String(line.begins)))
@@ -52,6 +65,8 @@ const char* GermanLineFor(const QString& message) {
 }
 
 void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg && IsQuiet(message))
+        return;
     if (const char* german = GermanLineFor(message)) {
         std::fprintf(stderr, "%s\n", german);
         std::fflush(stderr);

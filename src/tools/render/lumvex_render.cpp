@@ -197,10 +197,7 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     if (told)
         return 1;
     if (surface::TextDrawnAsBoxes())
-        std::fputs(
-            "lumvex-render: Keine brauchbare Schrift gefunden; die Beschriftungen erscheinen "
-            "als Kästchen (das Paket fonts-liberation2 bringt die passenden Schriften).\n",
-            stderr);
+        surface::TellNoUsableFont("lumvex-render: ");
 
     if (outputs.png != nullptr && inBands) {
         if (!render::WritePngInBands(win->HWindow, *outputs.png, error))
