@@ -36,14 +36,15 @@ test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 
 # The browser version in build/web (scripts/build-web), and serving it on
-# this computer only.
+# this computer only, or with WEB_BIND=0.0.0.0 to the other computers of
+# the room too (scripts/serve-web says the addresses).
 web: deps
 	@./scripts/build-web
 
 WEB_PORT ?= 8080
+WEB_BIND ?= 127.0.0.1
 web-run: web
-	@echo "Lumvex im Browser: http://127.0.0.1:$(WEB_PORT)/index.html (Ende mit Strg+C)"
-	@python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT) >/dev/null
+	@./scripts/serve-web build/web $(WEB_PORT) $(WEB_BIND)
 
 # The Debian package build/PRESET/lumvex_VERSION_amd64.deb (CPack, see
 # packaging/debian_package.cmake); dpkg-shlibdeps comes with build-essential.
