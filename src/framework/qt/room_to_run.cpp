@@ -93,7 +93,7 @@ void LimitThreadStacks() {
 }
 
 bool PrepareRoomToRun() {
-    return StartPoolThreads() && ThreadStarts() && AddressSpaceFree(kReserveBytes);
+    return AddressSpaceFree(kReserveBytes) && StartPoolThreads() && ThreadStarts();
 }
 
 } // namespace fw::qt
