@@ -40,7 +40,7 @@ def on_event(event):
 
 pyatspi.Registry.registerEventListener(
     on_event, "object:property-change:accessible-name",
-    "object:property-change:accessible-description")
+    "object:property-change:accessible-description", "object:state-changed:showing")
 
 
 def pump():
@@ -322,6 +322,11 @@ for x, y in points:
          f"the read-out at 12 pixels right of and below the pointer at {x},{y}")
 poll(lambda: fresh(note()).name != first, "the read-out's text to follow the pointer")
 step("read-out after the move: " + fresh(note()).name)
+# What a screen reader hears: the tool tip's new text, announced on the bus.
+poll(lambda: any(e[0] == "object:property-change:accessible-name" and e[1] == "tool tip"
+                 and e[2].startswith("\u03bb = ") for e in events),
+     "the read-out's text announced on the bus")
+step("read-out events: " + ", ".join(sorted({f"{e[0]} ({e[1]})" for e in events if e[1] == "tool tip"})))
 tx, ty, tw, th = extents(note())
 masks = covered + [(tx - cx, ty - cy, tw, th)]
 save_shot("readout-desktop-wavelength")
