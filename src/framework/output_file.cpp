@@ -91,8 +91,8 @@ const OutputFile::SystemCalls* gCalls = &kRealCalls;
 
 // The signals that end a process and that a program may catch; SIGPIPE and
 // SIGXFSZ are not among them, they become failed writes.
-constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2, SIGALRM,
-                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGPWR,  SIGABRT};
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGSTKFLT, SIGXCPU, SIGPWR,  SIGABRT};
 
 // The named temporary files in existence, for the signal handler: a list
 // changed only while the signals are held.
@@ -311,8 +311,9 @@ void OutputFile::RemoveTemporaries() {
 void OutputFile::RemoveTemporariesOnSignals() {
     for (int signal : kEndingSignals) {
         struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue; // ignored on purpose (nohup): stays so
+        if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+            old.sa_handler != SIG_DFL)
+            continue; // ignored on purpose (nohup) or caught by someone else: stays so
         struct sigaction action {};
         action.sa_handler = RemoveTemporariesAndEnd;
         sigemptyset(&action.sa_mask);

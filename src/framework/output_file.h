@@ -101,9 +101,10 @@ public:
     std::string Message() const;
 
     // From now on the signals that end a process (SIGINT, SIGTERM, SIGHUP,
-    // SIGQUIT, SIGUSR1, SIGALRM, ...; not those it ignores) first remove
-    // every named temporary file in existence, then end the process as the
-    // signal would; while a SignalsHeld lives they wait.
+    // SIGQUIT, SIGUSR1, SIGALRM, ...; not those ignored or caught already)
+    // first remove every named temporary file in existence, then end the
+    // process as the signal would; while a SignalsHeld lives they wait.
+    // SIGXFSZ is ignored: a file past the size limit is a failed write.
     static void RemoveTemporariesOnSignals();
     // Removes every named temporary file in existence (async-signal-safe),
     // for a process that ends without running destructors.
