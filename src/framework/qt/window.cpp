@@ -97,7 +97,17 @@ protected:
         WindowElement* element = ElementOf(window);
         if (element == nullptr)
             return;
+        // Back from minimised, the window keeps the place it had: Qt's
+        // geometry may not yet know where the window manager has put it.
+        const bool back = !isMinimized() && (static_cast<QWindowStateChangeEvent*>(ev)->oldState() &
+                                             Qt::WindowMinimized);
+        const std::int16_t keptX = element->owner.Attr.X;
+        const std::int16_t keptY = element->owner.Attr.Y;
         SyncClientSize(*element, true);
+        if (back) {
+            element->owner.Attr.X = keptX;
+            element->owner.Attr.Y = keptY;
+        }
         QtWindow* widgets = WidgetsOf(window);
         if (isMinimized() || widgets == nullptr)
             return;
@@ -283,9 +293,10 @@ void ApplyFrameGeometry(QWidget* frame, FrameGeometry& geometry, const TWindow& 
     }
     // Qt counts a resized window's place as its client area's from then on
     // (static gravity for the window manager); the frame's place is given
-    // again so that the next configuration keeps counting the frame.
+    // again so that the next configuration keeps counting the frame. The
+    // place is Attr's: Qt's own may lag behind the window manager's.
     if (size && geometry.positionHintSent && OnX11(frame))
-        PlaceFrame(frame, OuterRect(frame, geometry.margins).topLeft());
+        PlaceFrame(frame, target);
 }
 
 bool OnX11(const QWidget* frame) {
