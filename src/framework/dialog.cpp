@@ -141,6 +141,22 @@ void NotifyDialog(WindowElement& dialog, std::int16_t id) {
     dialog.owner.Dispatch(std::uint16_t(id_First + id), msg);
 }
 
+bool CanFocusModelControl(const WindowElement& dialog, std::size_t index) {
+    return index < dialog.controls.size() &&
+           dialog.controls[index].item->kind != TControlKind::GroupBox;
+}
+
+void ClickModelControl(WindowElement& dialog, std::size_t index) {
+    if (index >= dialog.controls.size())
+        return;
+    const TDialogItemTemplate& item = *dialog.controls[index].item;
+    if (item.kind == TControlKind::GroupBox)
+        return;
+    if (item.kind == TControlKind::AutoRadioButton)
+        ChooseRadio(dialog, index);
+    NotifyDialog(dialog, item.id);
+}
+
 std::ptrdiff_t ControlIndex(const WindowElement& dialog, std::int16_t id) {
     for (std::size_t i = 0; i < dialog.controls.size(); ++i)
         if (dialog.controls[i].item->id == id)

@@ -91,6 +91,14 @@ void ChooseRadio(WindowElement& dialog, std::size_t index);
 // A control's notification to its dialog: id_First + id, bn_Clicked.
 void NotifyDialog(WindowElement& dialog, std::int16_t id);
 
+// For a backend whose dialog controls need no toolkit's click (the headless
+// and the browser backend): whether control `index` can take the focus (any
+// but a group box), and a person's click on it: a group box takes none, an
+// automatic radio button is chosen (ChooseRadio), then the dialog is
+// notified.
+bool CanFocusModelControl(const WindowElement& dialog, std::size_t index);
+void ClickModelControl(WindowElement& dialog, std::size_t index);
+
 // The index of the control with `id` in the dialog's model, or -1.
 std::ptrdiff_t ControlIndex(const WindowElement& dialog, std::int16_t id);
 

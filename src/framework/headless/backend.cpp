@@ -164,24 +164,14 @@ public:
     void EndModal() override { ended_ = true; }
 
     bool CanFocusControl(std::size_t index) const override {
-        return index < element_.controls.size() &&
-               element_.controls[index].item->kind != TControlKind::GroupBox;
+        return CanFocusModelControl(element_, index);
     }
     std::ptrdiff_t FocusedControl() const override { return focused_; }
     void FocusControl(std::size_t index, bool) override {
         if (index < element_.controls.size())
             focused_ = std::ptrdiff_t(index);
     }
-    void ClickControl(std::size_t index) override {
-        if (index >= element_.controls.size())
-            return;
-        const TDialogItemTemplate& item = *element_.controls[index].item;
-        if (item.kind == TControlKind::GroupBox)
-            return;
-        if (item.kind == TControlKind::AutoRadioButton)
-            ChooseRadio(element_, index);
-        NotifyDialog(element_, item.id);
-    }
+    void ClickControl(std::size_t index) override { ClickModelControl(element_, index); }
     // The model holds the check state; there is nothing else to show.
     void ShowChecked(std::size_t, bool) override {}
 
