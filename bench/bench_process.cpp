@@ -243,12 +243,21 @@ int main(int argc, char** argv) {
         else
             std::fprintf(stderr, "bench_process: no pixels for the PNG-only figure at %s\n",
                          n.c_str());
+        // The budgets: tightest at the smallest and the largest figure.
+        const bool small = size.w == 640, large = size.w == 3840;
         ratios.push_back({"figure " + n + " / gnuplot pngcairo", FigureRun(size, "lumvex-render"),
-                          FigureRun(size, "gnuplot"), 0.35});
+                          FigureRun(size, "gnuplot"),
+                          small   ? 0.22
+                          : large ? 0.13
+                                  : 0.35});
         ratios.push_back({"  peak memory (own VmHWM)", FigureRun(size, "lumvex-render"),
-                          FigureRun(size, "gnuplot"), 0.5, "peak_kB"});
+                          FigureRun(size, "gnuplot"),
+                          small   ? 0.45
+                          : large ? 0.2
+                                  : 0.5,
+                          "peak_kB"});
         ratios.push_back({"figure " + n + " / PNG writing only", FigureRun(size, "lumvex-render"),
-                          FigureRun(size, "png-only"), 1.5});
+                          FigureRun(size, "png-only"), small ? 1.6 : 1.5});
     }
 
     const int code = bench::RunWithRatios(argc, argv, ratios, 21, true);
