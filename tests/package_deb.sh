@@ -44,7 +44,12 @@ if echo "$depends" | grep -q -- '-dev\b'; then
     fail "Depends names a development package"
 fi
 
-lintian --fail-on error "$deb" 2>"$work/lintian-err.txt" | tee "$work/lintian.txt" ||
+# lintian's own status decides (not that of a pipe behind it); its tags are
+# shown either way.
+lintian_status=0
+lintian --fail-on error "$deb" >"$work/lintian.txt" 2>"$work/lintian-err.txt" || lintian_status=$?
+cat "$work/lintian.txt"
+[ "$lintian_status" -eq 0 ] ||
     { cat "$work/lintian-err.txt" >&2; fail "lintian reports an error"; }
 
 root="$work/root"
