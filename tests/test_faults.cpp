@@ -529,10 +529,50 @@ TEST(Signals, AnInterruptedSetIsAllOldOrAllNew) {
 
 // --- Little memory ------------------------------------------------------------------------
 
+// A PDF without its date of creation, the one part that differs between
+// two runs of the same print.
+std::string WithoutDate(std::string pdf) {
+    const std::string key = "/CreationDate (";
+    const std::size_t from = pdf.find(key);
+    if (from != std::string::npos)
+        pdf.erase(from + key.size(), pdf.find(')', from) - from - key.size());
+    return pdf;
+}
+
+// Runs a large print into `pdf` under `megabytes` of address space; a run
+// still going after a minute (a second's work) waits for ever and is
+// killed and reported.
+Outcome PrintUnderLimit(const fs::path& pdf, std::optional<long> megabytes, const fs::path& io,
+                        const std::string& what) {
+    const fs::path out = io / "out";
+    const fs::path err = io / "err";
+    const pid_t child = StartProcess(LUMVEX_RENDER_PATH,
+                                     {"--size", "4096x4096", "temp=3000", "print=" + pdf.string()},
+                                     {.addressSpaceMb = megabytes}, out, err);
+    bool ended = false;
+    for (int tenth = 0; tenth < 600 && !ended; ++tenth) {
+        siginfo_t info{};
+        ended = ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == child;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended)
+        ::kill(child, SIGKILL);
+    const Outcome o = FinishProcess(child, out, err);
+    fs::remove(out);
+    fs::remove(err);
+    EXPECT_TRUE(ended) << what << ": still running after a minute\n" << o.err;
+    return o;
+}
+
 // A large print in a process with little address space, from little to
 // less little: each ends by itself (no wait for a thread that never
-// started) with the message and status 1, the older PDF unchanged and no
-// temporary file; never an abort.
+// started), never by an abort, and leaves no temporary file. Where it
+// cannot fit it fails with the message and status 1, the older PDF
+// unchanged; where it may just fit (which, near the edge, depends on the
+// machine) it either fails so or succeeds with the whole PDF, the same as
+// a run without a limit — never status 0 with a page that was not painted.
 TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory";
@@ -540,33 +580,25 @@ TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
     TempDir dir("memory");
     TempDir io("memory-io"); // the runs' standard output and error
     const fs::path pdf = dir.path / "m.pdf";
-    WriteFile(pdf, "older");
-    for (const long megabytes : {80L, 120L, 150L, 200L}) {
-        const std::string what = "print under " + std::to_string(megabytes) + " MB";
-        const fs::path out = io.path / "out";
-        const fs::path err = io.path / "err";
-        const pid_t child = StartProcess(
-            LUMVEX_RENDER_PATH, {"--size", "4096x4096", "temp=3000", "print=" + pdf.string()},
-            {.addressSpaceMb = megabytes}, out, err);
-        // A run takes a second; one still running after a minute waits for
-        // ever.
-        bool ended = false;
-        for (int tenth = 0; tenth < 600 && !ended; ++tenth) {
-            siginfo_t info{};
-            ended = ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                    info.si_pid == child;
-            if (!ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Outcome reference = PrintUnderLimit(pdf, std::nullopt, io.path, "print without a limit");
+    ASSERT_TRUE(reference.exited && reference.status == 0) << reference.err;
+    const std::string whole = WithoutDate(ReadFile(pdf));
+    struct Row {
+        long megabytes;
+        bool mayFit;
+    } const rows[] = {{80, false}, {120, false}, {150, false}, {200, false},
+                      {220, true}, {250, true},  {280, true},  {300, true}};
+    for (const Row& row : rows) {
+        const std::string what = "print under " + std::to_string(row.megabytes) + " MB";
+        WriteFile(pdf, "older");
+        const Outcome o = PrintUnderLimit(pdf, row.megabytes, io.path, what);
+        EXPECT_EQ(Names(dir.path), std::set<std::string>{"m.pdf"}) << what;
+        if (row.mayFit && o.exited && o.status == 0) {
+            EXPECT_EQ(WithoutDate(ReadFile(pdf)), whole) << what << ": a broken PDF\n" << o.err;
+            continue;
         }
-        if (!ended)
-            ::kill(child, SIGKILL);
-        const Outcome o = FinishProcess(child, out, err);
-        fs::remove(out);
-        fs::remove(err);
-        EXPECT_TRUE(ended) << what << ": still running after a minute\n" << o.err;
         ExpectFailure(o, "", "Zu wenig Speicher", what);
         EXPECT_EQ(ReadFile(pdf), "older") << what;
-        EXPECT_EQ(Names(dir.path), std::set<std::string>{"m.pdf"}) << what;
     }
 }
 

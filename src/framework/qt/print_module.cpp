@@ -99,7 +99,7 @@ Painted PaintPages(QPagedPaintDevice& device, int deviceDpi, const Job& job) {
         return Painted::OutOfMemory;
     }
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(&device))
+    if (!painter->begin(&device) || !painter->isActive())
         return Painted::CannotBegin;
     // Line art: JPEG would blur it.
     painter->setRenderHint(QPainter::LosslessImageRendering);
@@ -133,6 +133,47 @@ Painted PaintPages(QPagedPaintDevice& device, int deviceDpi, const Job& job) {
     return ended ? Painted::Yes : Painted::Failed;
 }
 
+// While it lives, notes whether a paint failed in a way Qt tells only in a
+// warning and then goes on: its PDF engine out of memory ("qCompress: Not
+// enough memory", an error of writeCompressed) writes a broken stream; a
+// painter that could not begin or is not active ("QPainter::begin: …",
+// "… Painter not active") draws nothing; an image that could not be made
+// ("QImage: out of memory") is an empty page. Every message still reaches
+// the handler that was installed before.
+class PaintWatch {
+public:
+    PaintWatch() {
+        failed_ = false;
+        previous_ = qInstallMessageHandler(Note);
+    }
+    ~PaintWatch() { qInstallMessageHandler(previous_); }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+    bool Failed() const { return failed_; }
+
+private:
+    static bool TellsAFailedPaint(const QString& message) {
+        return message.startsWith(QLatin1String("qCompress: Not enough memory")) ||
+               message.startsWith(QLatin1String("QPdfStream::writeCompressed: Error")) ||
+               message.startsWith(QLatin1String("QPainter::begin: ")) ||
+               message.endsWith(QLatin1String("Painter not active")) ||
+               message.startsWith(QLatin1String("QImage: out of memory")) ||
+               message.startsWith(QLatin1String("QPaintDevice: Cannot destroy paint device"));
+    }
+
+    static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (TellsAFailedPaint(message))
+            failed_ = true;
+        if (previous_ != nullptr)
+            previous_(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline bool failed_ = false;
+};
+
 // Prints every page of `job` on a real printer; reports a failure through
 // the job.
 bool PrintOnPrinter(QPrinter& printer, const Job& job) {
@@ -141,7 +182,14 @@ bool PrintOnPrinter(QPrinter& printer, const Job& job) {
                                     .arg(printer.printerName())));
         return false;
     }
-    switch (PaintPages(printer, printer.resolution(), job)) {
+    Painted painted = Painted::Failed;
+    {
+        const PaintWatch watch;
+        painted = PaintPages(printer, printer.resolution(), job);
+        if (painted == Painted::Yes && watch.Failed())
+            painted = Painted::OutOfMemory;
+    }
+    switch (painted) {
     case Painted::Yes:
         return true;
     case Painted::CannotBegin:
@@ -185,42 +233,12 @@ private:
     bool failed_ = false;
 };
 
-// While it lives, notes whether Qt's PDF engine ran out of memory: it says
-// so only in a warning ("qCompress: Not enough memory", then an error of
-// writeCompressed) and goes on writing a broken stream. Every message still
-// reaches the handler that was installed before.
-class CompressionWatch {
-public:
-    CompressionWatch() {
-        failed_ = false;
-        previous_ = qInstallMessageHandler(Note);
-    }
-    ~CompressionWatch() { qInstallMessageHandler(previous_); }
-    CompressionWatch(const CompressionWatch&) = delete;
-    CompressionWatch& operator=(const CompressionWatch&) = delete;
-    bool Failed() const { return failed_; }
-
-private:
-    static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (message.startsWith(QLatin1String("qCompress: Not enough memory")) ||
-            message.startsWith(QLatin1String("QPdfStream::writeCompressed: Error in compress")))
-            failed_ = true;
-        if (previous_ != nullptr)
-            previous_(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    }
-
-    static inline QtMessageHandler previous_ = nullptr;
-    static inline bool failed_ = false;
-};
-
 // Paints every page of `job` as a PDF into `write`.
 fw::print::PdfResult PaintPdf(const QPageLayout& layout, int resolution, const Job& job,
                               const fw::print::ByteWriter& write) {
     using fw::print::PdfResult;
     WriterDevice device(write);
-    const CompressionWatch compression;
+    const PaintWatch watch;
     Painted painted = Painted::Failed;
     {
         QPdfWriter pdf(&device);
@@ -230,7 +248,8 @@ fw::print::PdfResult PaintPdf(const QPageLayout& layout, int resolution, const J
         pdf.setCreator(QCoreApplication::applicationName());
         painted = PaintPages(pdf, pdf.resolution(), job);
     }
-    if (painted == Painted::OutOfMemory || compression.Failed())
+    // Qt says a failed paint under little memory only in a warning.
+    if (painted == Painted::OutOfMemory || watch.Failed())
         return PdfResult::OutOfMemory;
     if (device.Failed())
         return PdfResult::WriteFailed;
