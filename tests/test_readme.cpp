@@ -116,7 +116,10 @@ std::vector<std::string> Quotes(const std::string& text) {
         }
         if (end == std::string::npos)
             continue;
-        quotes.push_back(prose.substr(from, end - from));
+        // A quote wrapped onto the next line reads with a space there.
+        std::string quote = prose.substr(from, end - from);
+        std::replace(quote.begin(), quote.end(), '\n', ' ');
+        quotes.push_back(quote);
         at = end;
     }
     return quotes;
