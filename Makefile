@@ -40,6 +40,7 @@ test: build
 # the room too (scripts/serve-web says the addresses).
 web: deps
 	@./scripts/build-web
+	@echo "Browser-Fassung: build/web/index.html (der Ordner build/web wird als Ganzes kopiert)"
 
 WEB_PORT ?= 8080
 WEB_BIND ?= 127.0.0.1
