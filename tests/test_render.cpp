@@ -100,6 +100,7 @@ TEST(RenderOptions, RefusesMalformedInputNamingIt) {
         {{"--scale", "1,5"}, "1,5"},
         {{"--scale", "1e1"}, "1e1"},
         {{"--scale", "abc"}, "abc"},
+        {{"--scale", "1000"}, "unter 1000"},
         {{"--scale"}, "--scale"},
         {{"--size", "8192x10", "--scale", "1.01"}, "8274x10"},
         {{"--size", "4096x4096", "--scale", "1.5"}, "6144x6144"},

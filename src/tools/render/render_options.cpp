@@ -219,8 +219,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             } else if (arg == "--scale") {
                 if (!ScaleFactor(value))
                     return {std::nullopt, "ungültiger Maßstab für --scale: " + value +
-                                              " (erlaubt: eine Zahl über 0 mit höchstens zwei "
-                                              "Nachkommastellen, etwa 1.5 oder 2)"};
+                                              " (erlaubt: eine Zahl über 0 und unter 1000 mit "
+                                              "höchstens zwei Nachkommastellen, etwa 1.5 oder 2)"};
                 options.scale = value;
             } else if (value.empty()) {
                 return {std::nullopt, "Option " + arg + " braucht einen Dateinamen"};
