@@ -30,8 +30,15 @@ const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css
                ".wasm": "application/wasm", ".ttf": "font/ttf", ".txt": "text/plain",
                ".png": "image/png"};
 // Long addresses (2000 actions are some 18 KB) pass: Node's default limit is 16 KB.
+// Under /ohne-wasm/ the same site, but without its lumvex.wasm (a server
+// that lost the program).
 const server = createServer({maxHeaderSize: 1 << 20}, (req, res) => {
-    const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    let path = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    if (path.startsWith("/ohne-wasm/")) {
+        path = path.slice("/ohne-wasm".length);
+        if (path === "/lumvex.wasm")
+            return res.writeHead(404).end();
+    }
     let file = normalize(join(site, path));
     if (!file.startsWith(normalize(site)))
         return res.writeHead(403).end();
@@ -619,6 +626,13 @@ await checkPageUi({browser, browserName, open, idle, check, reference, differing
     const loading = await page.evaluate(() => !!document.getElementById("loading"));
     check(told.includes("kann nicht starten") && told.includes("lumvex-local.js") && !loading,
           `Ordner ohne lumvex-local.js: „${told}“`);
+    // Over http, a server without lumvex.wasm: said too.
+    await page.goto(base + "ohne-wasm/index.html");
+    const toldHttp = await page.waitForFunction(() => !document.getElementById("status").hidden &&
+                                                document.getElementById("status").textContent, {timeout: 60000})
+        .then(handle => handle.jsonValue()).catch(() => "");
+    check(toldHttp.includes("kann nicht starten") && toldHttp.includes("lumvex.wasm"),
+          `Server ohne lumvex.wasm: „${toldHttp}“`);
     await page.close();
 }
 
