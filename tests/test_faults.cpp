@@ -606,17 +606,21 @@ TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
 
 // The limits of the picture hold for its device pixels, after --scale: a
 // small figure at a large scale takes the memory of its own pixels (2000 x
-// 2000 in little address space), one past the limit is refused before
-// anything is drawn.
+// 2000 in little address space), printed as well as drawn (no window the
+// tool does not show takes memory at that scale), one past the limit is
+// refused before anything is drawn.
 TEST(Limits, TheScaledPictureIsWhatCounts) {
     TempDir dir("scale");
     const fs::path png = dir.path / "p.png";
+    const fs::path pdf = dir.path / "p.pdf";
     struct Row {
         std::vector<std::string> args;
         int status;
         const char* told;
+        bool prints = false;
     } const rows[] = {
         {{"--size", "20x20", "--scale", "100"}, 0, ""},
+        {{"--size", "20x20", "--scale", "100"}, 0, "", true},
         {{"--size", "640x480", "--scale", "6.4"}, 0, ""},
         {{"--size", "100x100", "--scale", "100"}, 2, "10000x10000 Bildpunkte"},
         {{"--size", "4096x4096", "--scale", "1.01"}, 2, "4137x4137 Bildpunkte"},
@@ -629,13 +633,20 @@ TEST(Limits, TheScaledPictureIsWhatCounts) {
 #endif
     for (const Row& row : rows) {
         std::vector<std::string> args = row.args;
-        args.insert(args.end(), {"--png", png.string(), "temp=3000"});
-        fs::remove(png);
+        const fs::path& file = row.prints ? pdf : png;
+        if (row.prints)
+            args.insert(args.end(), {"temp=3000", "print=" + pdf.string()});
+        else
+            args.insert(args.end(), {"--png", png.string(), "temp=3000"});
+        fs::remove(file);
         const Outcome o = Render(args, {.addressSpaceMb = room});
-        const std::string what = row.args[1] + " at " + row.args[3];
+        const std::string what =
+            row.args[1] + " at " + row.args[3] + (row.prints ? " printed" : " drawn");
         EXPECT_TRUE(o.exited && o.status == row.status) << what << "\n" << o.err;
         EXPECT_NE(o.err.find(row.told), std::string::npos) << what << "\n" << o.err;
-        EXPECT_EQ(fs::exists(png), row.status == 0) << what;
+        EXPECT_EQ(fs::exists(file), row.status == 0) << what;
+        if (row.prints && row.status == 0)
+            EXPECT_TRUE(ReadFile(pdf).ends_with("%%EOF\n")) << what << ": an incomplete PDF";
     }
 }
 

@@ -8,6 +8,9 @@
 // print action needs Qt's PDF writer: lumvex-render hands it whole to
 // lumvex-render-qt beside it. Both draw the same pixels.
 #if defined(LUMVEX_RENDER_QT)
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #endif
@@ -61,6 +64,21 @@ void FilterOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QStri
     if (type == QtFatalMsg)
         std::abort();
 }
+
+// Keeps Qt from painting the tool's windows for a screen nobody sees: no
+// expose or update request reaches them, so that Qt never makes their
+// backing stores (the temperature window's alone is 680 MB at --scale 100).
+// What the run writes comes from the windows' own framebuffers, painted by
+// the program when they are read.
+class NoScreenPaints final : public QObject {
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest ||
+            event->type() == QEvent::UpdateLater)
+            return true;
+        return QObject::eventFilter(target, event);
+    }
+};
 #endif
 
 int Fail(const std::string& why) {
@@ -152,6 +170,10 @@ int Render(int argc, char** argv, const lumvex::render::Options& options) {
     fw::SetBackend(fw::headless::HeadlessBackend());
 #endif
     TLumvexApp app(argc, argv);
+#if defined(LUMVEX_RENDER_QT)
+    NoScreenPaints noScreenPaints;
+    QCoreApplication::instance()->installEventFilter(&noScreenPaints);
+#endif
     // The windows are made at the program's own size before the asked one
     // is set: at a large scale that size alone would take gigabytes.
     SetFramebufferLimit(render::MaxSide, render::MaxPixels);
