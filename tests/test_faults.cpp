@@ -645,8 +645,9 @@ TEST(Limits, TheScaledPictureIsWhatCounts) {
         EXPECT_TRUE(o.exited && o.status == row.status) << what << "\n" << o.err;
         EXPECT_NE(o.err.find(row.told), std::string::npos) << what << "\n" << o.err;
         EXPECT_EQ(fs::exists(file), row.status == 0) << what;
-        if (row.prints && row.status == 0)
+        if (row.prints && row.status == 0) {
             EXPECT_TRUE(ReadFile(pdf).ends_with("%%EOF\n")) << what << ": an incomplete PDF";
+        }
     }
 }
 
