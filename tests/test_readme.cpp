@@ -258,9 +258,9 @@ TEST_F(ProgramTexts, TheReadmesMenuTableIsTheMenu) {
 // the few quotes that are not are named here with what they are.
 TEST_F(ProgramTexts, EveryQuotedTextIsTheProgramsOwn) {
     const std::set<std::string> notTheProgramsTexts = {
-        "In Datei drucken", // the print dialog's choice, Qt's text
-        "x,T1,T2,...",      // the head of lumvex-render's CSV
-        "-",                // the file name of standard output
+        "In PDF-Datei drucken", // the print dialog's choice, Qt's German text
+        "x,T1,T2,...",          // the head of lumvex-render's CSV
+        "-",                    // the file name of standard output
     };
     const std::set<std::string> texts = Texts();
     struct Source {
