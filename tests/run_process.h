@@ -58,6 +58,7 @@ struct ProcessOptions {
     std::optional<long> openFiles{};          // RLIMIT_NOFILE of the child
     std::optional<long> fileSizeBytes{};      // RLIMIT_FSIZE of the child (ulimit -f)
     std::string stdoutPath{};                 // standard output to this file, not captured
+    bool closedStdout = false;                // standard output closed (>&-)
 };
 
 // Starts `program` with `args` in a child process; its standard output and
@@ -87,6 +88,8 @@ inline pid_t StartProcess(const std::string& program, const std::vector<std::str
     ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
     for (int fd = 3; fd < 1024; ++fd)
         ::close(fd);
+    if (options.closedStdout)
+        ::close(STDOUT_FILENO);
     if (options.openFiles) {
         const rlimit limit{rlim_t(*options.openFiles), rlim_t(*options.openFiles)};
         ::setrlimit(RLIMIT_NOFILE, &limit);

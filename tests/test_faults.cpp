@@ -11,6 +11,7 @@
 #include <clocale>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -120,14 +121,26 @@ void ExpectFailure(const Outcome& o, const std::string& target, const std::strin
 }
 
 // Every kind of output into /dev/full, named as the file or as standard
-// output: status 1 and the cause, never success.
+// output, and to a closed standard output (whose number a file opened by
+// the run would otherwise take): status 1 and the cause, never success,
+// and no file of the same run written.
 TEST(FullDevice, EveryOutputKindFailsWithTheCause) {
+    TempDir dir("full-device");
     for (const Kind& kind : kKinds) {
         ExpectFailure(Render(kind.args("/dev/full")), "/dev/full",
                       "Kein Platz mehr auf dem Datenträger", std::string(kind.name) + " as file");
         ExpectFailure(Render(kind.args("-"), {.stdoutPath = "/dev/full"}), "Standardausgabe",
                       "Kein Platz mehr auf dem Datenträger",
                       std::string(kind.name) + " to standard output");
+        std::vector<std::string> args = kind.args("-");
+        ExpectFailure(Render(args, {.closedStdout = true}), "Standardausgabe",
+                      "Die Ausgabe ist geschlossen", std::string(kind.name) + " to closed output");
+        const std::string beside = std::string(kind.name) == "csv" ? "--log" : "--csv";
+        args.insert(args.begin(), {beside, (dir.path / "beside").string()});
+        ExpectFailure(Render(args, {.closedStdout = true}), "Standardausgabe",
+                      "Die Ausgabe ist geschlossen",
+                      std::string(kind.name) + " to closed output beside a file");
+        EXPECT_TRUE(fs::is_empty(dir.path)) << kind.name << " to closed output beside a file";
     }
 }
 
@@ -539,6 +552,19 @@ std::string WithoutDate(std::string pdf) {
     return pdf;
 }
 
+// Whether `child` ends (or has ended) within a minute, a generous guard
+// against a wait for ever on a loaded machine; it is not reaped.
+bool EndsWithinAMinute(pid_t child) {
+    for (int tenth = 0; tenth < 600; ++tenth) {
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // Runs a large print into `pdf` under `megabytes` of address space; a run
 // still going after a minute (a second's work) waits for ever and is
 // killed and reported.
@@ -549,14 +575,7 @@ Outcome PrintUnderLimit(const fs::path& pdf, std::optional<long> megabytes, cons
     const pid_t child = StartProcess(LUMVEX_RENDER_PATH,
                                      {"--size", "4096x4096", "temp=3000", "print=" + pdf.string()},
                                      {.addressSpaceMb = megabytes}, out, err);
-    bool ended = false;
-    for (int tenth = 0; tenth < 600 && !ended; ++tenth) {
-        siginfo_t info{};
-        ended = ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                info.si_pid == child;
-        if (!ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const bool ended = EndsWithinAMinute(child);
     if (!ended)
         ::kill(child, SIGKILL);
     const Outcome o = FinishProcess(child, out, err);
@@ -599,6 +618,101 @@ TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
         }
         ExpectFailure(o, "", "Zu wenig Speicher", what);
         EXPECT_EQ(ReadFile(pdf), "older") << what;
+    }
+}
+
+// A private X server for one test: Xvfb on a display number it picks
+// itself, ended with the object; `display` stays empty when it cannot start.
+struct PrivateXServer {
+    PrivateXServer() : io("xvfb") {
+        if (::access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+        const fs::path number = io.path / "display";
+        pid = StartProcess("/usr/bin/Xvfb",
+                           {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                           {}, number, io.path / "err");
+        // Xvfb writes its display's number once it takes clients.
+        for (int tenth = 0; tenth < 600 && display.empty(); ++tenth) {
+            const std::string text = ReadFile(number);
+            if (text.find('\n') != std::string::npos)
+                display = ":" + text.substr(0, text.find('\n'));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~PrivateXServer() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+    TempDir io;
+    pid_t pid = -1;
+    std::string display;
+};
+
+// Whether the main window of the program on `display` is mapped within a
+// minute (xdotool waits for it).
+bool MainWindowAppears(const std::string& display, const fs::path& io) {
+    const pid_t search = StartProcess(
+        "/usr/bin/xdotool",
+        {"search", "--sync", "--onlyvisible", "--name", "Lumvexsches Strahlungsgesetz"},
+        {.env = {{"DISPLAY", display}}}, io / "search-out", io / "search-err");
+    const bool ended = EndsWithinAMinute(search);
+    if (!ended)
+        ::kill(search, SIGKILL);
+    const Outcome o = FinishProcess(search, io / "search-out", io / "search-err");
+    return ended && o.exited && o.status == 0;
+}
+
+// The desktop program started in little address space on an X server:
+// where its start cannot fit it says so and ends with status 1 by itself
+// (no hang, no crash in the toolkit); with a little more room its main
+// window appears and it keeps running. (Below about 90 MB the system's
+// libraries no longer load at all.)
+TEST(LittleMemory, TheDesktopProgramStartsOrSaysItCannot) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory";
+#endif
+    if (::access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps test installs it)";
+    const PrivateXServer x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    TempDir io("start-io");
+    const std::map<std::string, std::string> env{{"DISPLAY", x.display},
+                                                 {"QT_QPA_PLATFORM", "xcb"},
+                                                 {"WAYLAND_DISPLAY", ""},
+                                                 {"DBUS_SESSION_BUS_ADDRESS", ""}};
+    struct Row {
+        long megabytes;
+        bool starts;
+    } const rows[] = {{94, false}, {244, true}};
+    for (const Row& row : rows) {
+        const std::string what = "start under " + std::to_string(row.megabytes) + " MB";
+        const pid_t program =
+            StartProcess(LUMVEX_PATH, {}, {.env = env, .addressSpaceMb = row.megabytes},
+                         io.path / "out", io.path / "err");
+        if (row.starts) {
+            const bool appeared = MainWindowAppears(x.display, io.path);
+            siginfo_t info{};
+            const bool running =
+                ::waitid(P_PID, id_t(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == 0;
+            ::kill(program, SIGTERM);
+            const Outcome o = FinishProcess(program, io.path / "out", io.path / "err");
+            EXPECT_TRUE(appeared) << what << ": no main window within a minute\n" << o.err;
+            EXPECT_TRUE(running) << what << ": ended\n" << o.err;
+            EXPECT_EQ(o.err.find("Zu wenig Speicher"), std::string::npos) << what << "\n" << o.err;
+            continue;
+        }
+        const bool ended = EndsWithinAMinute(program);
+        if (!ended)
+            ::kill(program, SIGKILL);
+        const Outcome o = FinishProcess(program, io.path / "out", io.path / "err");
+        EXPECT_TRUE(ended) << what << ": still running after a minute\n" << o.err;
+        ExpectFailure(o, "", "Zu wenig Speicher", what);
     }
 }
 
