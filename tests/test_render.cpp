@@ -105,6 +105,9 @@ TEST(RenderOptions, RefusesMalformedInputNamingIt) {
         {{"--size", "8192x10", "--scale", "1.01"}, "8274x10"},
         {{"--size", "4096x4096", "--scale", "1.5"}, "6144x6144"},
         {{"--png"}, "--png"},
+        {{"--png", "a.png", "--png", "b.png"}, "zweimal angegeben: a.png und b.png"},
+        {{"--csv", "a.csv", "temp=1", "--csv", "a.csv"}, "--csv ist zweimal"},
+        {{"--log", "-", "--log", "b.log"}, "--log ist zweimal"},
         {{"zeichnen"}, "zeichnen"},
     };
     for (const auto& c : cases) {

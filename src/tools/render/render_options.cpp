@@ -224,12 +224,16 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
                 options.scale = value;
             } else if (value.empty()) {
                 return {std::nullopt, "Option " + arg + " braucht einen Dateinamen"};
-            } else if (arg == "--png") {
-                options.png = value;
-            } else if (arg == "--log") {
-                options.log = value;
             } else {
-                options.csv = value;
+                // A second file for the same output would leave the first
+                // unwritten while the run says it succeeded.
+                std::string& file = arg == "--png"   ? options.png
+                                    : arg == "--log" ? options.log
+                                                     : options.csv;
+                if (!file.empty())
+                    return {std::nullopt, "Option " + arg + " ist zweimal angegeben: " + file +
+                                              " und " + value + " (je Ausgabe eine Datei)"};
+                file = value;
             }
             continue;
         }
