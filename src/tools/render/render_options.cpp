@@ -331,9 +331,11 @@ Optionen:
                 Gitterpunkt x und die Werte der Kurven
   --help        diese Hilfe
 
-Jede DATEI darf "-" sein: die Standardausgabe (für höchstens eine Ausgabe). Alle
-Ausgaben eines Laufs werden am Ende zusammen geschrieben oder keine; eine ältere
-Datei gleichen Namens bleibt bei einem Fehler unverändert.
+Ein Lauf braucht mindestens eine Ausgabe (--png, --log, --csv oder print=);
+--png, --log und --csv je höchstens einmal. Jede DATEI darf "-" sein: die
+Standardausgabe (für höchstens eine Ausgabe). Alle Ausgaben eines Laufs werden
+am Ende zusammen geschrieben oder keine; eine ältere Datei gleichen Namens bleibt
+bei einem Fehler unverändert.
 
 Aktionen:
   temp=K              Temperatur K (0 bis 10000) einstellen und "Zeichnen" drücken
