@@ -670,8 +670,8 @@ bool MainWindowAppears(const std::string& display, const fs::path& io) {
 // The desktop program started in little address space on an X server:
 // where its start cannot fit it says so and ends with status 1 by itself
 // (no hang, no crash in the toolkit); with a little more room its main
-// window appears and it keeps running. (Below about 90 MB the system's
-// libraries no longer load at all.)
+// window appears and it keeps running. At 84 MB the display's plugin no
+// longer loads (below about 75 MB the program itself does not).
 TEST(LittleMemory, TheDesktopProgramStartsOrSaysItCannot) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory";
@@ -688,7 +688,7 @@ TEST(LittleMemory, TheDesktopProgramStartsOrSaysItCannot) {
     struct Row {
         long megabytes;
         bool starts;
-    } const rows[] = {{94, false}, {244, true}};
+    } const rows[] = {{84, false}, {94, false}, {244, true}};
     for (const Row& row : rows) {
         const std::string what = "start under " + std::to_string(row.megabytes) + " MB";
         const pid_t program =

@@ -104,7 +104,7 @@ void EnsureQtApplication(int& argc, char** argv) {
     ToolkitStarted();
     (void)qtApplication;
     if (!PrepareRoomToRun()) {
-        std::fputs("Zu wenig Speicher; das Programm wird beendet.\n", stderr);
+        std::fputs(kOutOfMemoryAtStart, stderr);
         std::_Exit(1);
     }
     // Without a font Qt's dialogs shrink to their frames and the plot's

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,12 +81,26 @@ void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& me
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// Whether the process is short of address space: in little of it the
+// platform plugin's libraries cannot be mapped, which Qt tells as a plugin
+// that would not load. A plugin with its libraries takes less than this.
+bool ShortOfAddressSpace() {
+    constexpr std::size_t kPluginRoom = 32u * 1024 * 1024;
+    void* room =
+        ::mmap(nullptr, kPluginRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return true;
+    ::munmap(room, kPluginRoom);
+    return false;
+}
+
 // Qt could not start: its lines (which plugin, which display) are replaced
 // by one that says what it means for the user.
 [[noreturn]] void EndAtStart() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool offscreen = platform != nullptr && std::strcmp(platform, "offscreen") == 0;
-    std::fputs(offscreen
+    std::fputs(ShortOfAddressSpace() ? kOutOfMemoryAtStart
+               : offscreen
                    ? "Qt kann nicht gestartet werden; das Programm wird beendet.\n"
                    : "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.\n",
                stderr);

@@ -12,4 +12,8 @@ void TakeToolkitMessages();
 // Qt has connected: the lines held back go out (through the same rules).
 void ToolkitStarted();
 
+// The line with which a start that finds too little memory ends.
+inline constexpr const char* kOutOfMemoryAtStart =
+    "Zu wenig Speicher; das Programm wird beendet.\n";
+
 } // namespace fw::qt
