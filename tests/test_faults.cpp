@@ -676,8 +676,9 @@ TEST(LittleMemory, TheDesktopProgramStartsOrSaysItCannot) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory";
 #endif
-    if (::access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps test installs it)";
+    if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP()
+            << "Xvfb or xdotool is not installed (scripts/install-deps test installs them)";
     const PrivateXServer x;
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     TempDir io("start-io");
