@@ -605,8 +605,8 @@ TEST(LittleMemory, APrintThatDoesNotFitSaysSoAndWritesNothing) {
     struct Row {
         long megabytes;
         bool mayFit;
-    } const rows[] = {{80, false}, {120, false}, {150, false}, {200, false},
-                      {220, true}, {250, true},  {280, true},  {300, true}};
+    } const rows[] = {{80, false}, {120, false}, {150, false}, {200, false}, {220, true},
+                      {250, true}, {280, true},  {300, true},  {450, true},  {600, true}};
     for (const Row& row : rows) {
         const std::string what = "print under " + std::to_string(row.megabytes) + " MB";
         WriteFile(pdf, "older");
