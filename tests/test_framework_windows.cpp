@@ -5,6 +5,9 @@
 
 #include "framework/accessible.h"
 
+#include <QBackingStore>
+#include <QImage>
+
 namespace {
 
 // A tool window owned by `owner`, at (200, 30), 170 x 100 outside, with a
@@ -314,6 +317,60 @@ TEST_F(Framework, APointerNoteStandsBesideThePointAndInsideTheScreen) {
 
     fw::HidePointerNote(a->HWindow);
     EXPECT_FALSE(note->isVisible());
+}
+
+// What the screen has of a window of its own once Qt has painted it: its
+// backing store, where that is an image in memory.
+QImage OnScreen(QWidget* window) {
+    ProcessPendingEvents();
+    QPaintDevice* store = window->backingStore()->paintDevice();
+    if (store == nullptr || store->devType() != QInternal::Image)
+        return {};
+    return static_cast<QImage*>(store)->copy(0, 0, window->width(), window->height());
+}
+
+// The pop-up's pixels are those of its lines as they are now: after lines
+// that changed, some of them or in colour only, and after lines shown
+// before, it looks as a pop-up that shows them first, and its size follows
+// the longest line.
+TEST_F(Framework, APointerNoteShowsItsCurrentLinesWhateverItShowedBefore) {
+    using Lines = std::vector<fw::PointerNoteLine>;
+    const Lines first{
+        {"\xCE\xBB = 0,502 \xC2\xB7 1000 nm (502 nm)", RGB(0, 0, 0)},
+        {"Strahldichte = 26,9 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)", 0},
+        {"5000 K: 1210 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)", RGB(255, 0, 0)},
+        {"3000 K: 26,0 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)", RGB(0, 0, 255)}};
+    Lines second = first;
+    second[0].utf8Text = "\xCE\xBB = 0,5 \xC2\xB7 1000 nm (5 nm)";
+    second[3].colour = RGB(0, 128, 0);
+    Lines shorter(first.begin(), first.begin() + 2);
+    shorter[1].utf8Text = "Strahldichte = 1 \xC2\xB7 10 W";
+
+    // What a pop-up of its own shows for `lines` first.
+    const auto fresh = [&](const Lines& lines) {
+        ProbeWin* other = Make("fresh", 0, 0, 400, 300);
+        fw::ShowPointerNote(other->HWindow, {50, 60}, lines);
+        return OnScreen(fw::qt::WidgetsOf(other->HWindow)->pointerNote);
+    };
+    ProbeWin* a = Make("a", 0, 0, 400, 300);
+    QWidget* note = nullptr;
+    const auto shown = [&](const Lines& lines) {
+        fw::ShowPointerNote(a->HWindow, {50, 60}, lines);
+        note = fw::qt::WidgetsOf(a->HWindow)->pointerNote;
+        return OnScreen(note);
+    };
+    const QImage firstImage = shown(first);
+    ASSERT_FALSE(firstImage.isNull());
+    EXPECT_EQ(firstImage, fresh(first));
+    const QImage secondImage = shown(second);
+    EXPECT_NE(secondImage, firstImage);
+    EXPECT_EQ(secondImage, fresh(second));
+    EXPECT_EQ(shown(shorter), fresh(shorter));
+    EXPECT_LT(note->width(), firstImage.width());
+    EXPECT_EQ(note->height(), firstImage.height() / 2 + 4);
+    EXPECT_EQ(shown(first), firstImage);
+    if (const char* keep = std::getenv("LUMVEX_NOTE_PNG"))
+        firstImage.save(QString::fromUtf8(keep));
 }
 
 // --- Owned windows under a window manager ------------------------------------------------

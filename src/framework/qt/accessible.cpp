@@ -14,7 +14,11 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextLayout>
 
+#include <array>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/accessible.h"
@@ -203,6 +207,11 @@ QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
 // The pop-up of a pointer read-out: its lines, each in its colour, on a
 // light background with a thin border; no focus, no frame, no task-bar
 // entry; a tool tip to a screen reader, whose name is the read-out.
+//
+// A cross-hair move shows a new read-out, often with most lines as before
+// or as a moment ago; each line keeps the last few texts it showed laid out
+// (Qt's text shaping is what a read-out costs), and only the lines that
+// changed are painted again and the name is changed only with the text.
 class PointerNoteWidget : public QWidget {
 public:
     explicit PointerNoteWidget(QWidget* owner)
@@ -215,19 +224,30 @@ public:
     }
 
     void SetLines(std::span<const PointerNoteLine> lines) {
-        lines_.assign(lines.begin(), lines.end());
-        QStringList texts;
-        for (const PointerNoteLine& line : lines_)
-            texts << QString::fromStdString(line.utf8Text);
-        const QString name = texts.join(QStringLiteral("; "));
+        while (rows_.size() < lines.size())
+            rows_.push_back(std::make_unique<Row>());
         const QFontMetrics metrics(font());
+        bool changed = lines.size() != shown_;
+        QRegion stale;
         int width = 0;
-        for (const QString& text : texts)
-            width = std::max(width, metrics.horizontalAdvance(text));
-        resize(width + 2 * kPadding, int(lines_.size()) * metrics.height() + 2 * kPadding);
-        if (name != accessibleName())
-            setAccessibleName(name);
-        update();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Row& row = *rows_[i];
+            const std::size_t was = row.current;
+            const bool laidOut = Show(row, lines[i].utf8Text, metrics);
+            const QColor colour = Colour(lines[i].colour);
+            if (laidOut || row.current != was || colour != row.colour || i >= shown_) {
+                row.colour = colour;
+                stale += QRect(0, kPadding + int(i) * metrics.height(), kWide, metrics.height());
+                changed = true;
+            }
+            width = std::max(width, row.texts[row.current].width);
+        }
+        shown_ = lines.size();
+        if (!changed)
+            return;
+        resize(width + 2 * kPadding, int(shown_) * metrics.height() + 2 * kPadding);
+        Rename(lines);
+        update(stale);
     }
 
 protected:
@@ -237,18 +257,83 @@ protected:
         painter.setPen(Qt::black);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         const QFontMetrics metrics(font());
-        int y = kPadding + metrics.ascent();
-        for (const PointerNoteLine& line : lines_) {
-            const COLORREF c = line.colour;
-            painter.setPen(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
-            painter.drawText(kPadding, y, QString::fromStdString(line.utf8Text));
-            y += metrics.height();
+        const int top = kPadding;
+        for (std::size_t i = 0; i < shown_; ++i) {
+            const Row& row = *rows_[i];
+            const Laid& text = row.texts[row.current];
+            painter.setPen(row.colour);
+            const int baseline = top + int(i) * metrics.height() + metrics.ascent();
+            text.layout.draw(&painter, QPointF(kPadding, baseline - text.ascent));
         }
     }
 
 private:
     static constexpr int kPadding = 4;
-    std::vector<PointerNoteLine> lines_;
+    static constexpr int kWide = 1 << 15; // a line's stale band spans the pop-up
+    static constexpr std::size_t kTextsPerLine = 4;
+
+    // One text of a line, laid out once in the pop-up's font.
+    struct Laid {
+        std::string utf8Text;
+        QTextLayout layout;
+        qreal ascent = 0;
+        int width = 0;
+        bool used = false;
+    };
+    // A line of the pop-up: the texts it showed last, the one it shows.
+    struct Row {
+        std::array<Laid, kTextsPerLine> texts;
+        std::size_t current = 0;
+        std::size_t next = 0; // the text to lay out anew when none matches
+        QColor colour;
+    };
+
+    static QColor Colour(COLORREF c) {
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    }
+
+    // Makes `row` show `text`: one it has laid out already, or else the
+    // oldest one laid out anew. Returns whether it laid one out.
+    bool Show(Row& row, const std::string& text, const QFontMetrics& metrics) {
+        for (std::size_t k = 0; k < kTextsPerLine; ++k)
+            if (row.texts[k].used && row.texts[k].utf8Text == text) {
+                row.current = k;
+                return false;
+            }
+        Laid& laid = row.texts[row.next];
+        row.current = row.next;
+        row.next = (row.next + 1) % kTextsPerLine;
+        const QString qtext = QString::fromStdString(text);
+        laid.utf8Text.assign(text);
+        laid.used = true;
+        laid.width = metrics.horizontalAdvance(qtext);
+        laid.layout.setFont(font());
+        laid.layout.setText(qtext);
+        laid.layout.setCacheEnabled(true);
+        laid.layout.beginLayout();
+        QTextLine line = laid.layout.createLine();
+        laid.layout.endLayout();
+        laid.ascent = line.isValid() ? line.ascent() : 0;
+        return true;
+    }
+
+    // The read-out's name to a screen reader, "λ = …; Strahldichte = …",
+    // changed (and so announced) only when it is another.
+    void Rename(std::span<const PointerNoteLine> lines) {
+        name_.clear();
+        for (const PointerNoteLine& line : lines) {
+            if (!name_.empty())
+                name_ += "; ";
+            name_ += line.utf8Text;
+        }
+        const QString name = QString::fromStdString(name_);
+        if (name != accessibleName())
+            setAccessibleName(name);
+    }
+
+    std::vector<std::unique_ptr<Row>> rows_; // a layout stays where it is
+    std::size_t shown_ = 0;
+    std::string name_;
 };
 
 bool IsPointerNote(const QObject* object) {
