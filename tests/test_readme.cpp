@@ -259,7 +259,7 @@ TEST_F(ProgramTexts, TheReadmesMenuTableIsTheMenu) {
 TEST_F(ProgramTexts, EveryQuotedTextIsTheProgramsOwn) {
     const std::set<std::string> notTheProgramsTexts = {
         "In PDF-Datei drucken", // the print dialog's choice, Qt's German text
-        "x,T1,T2,...",          // the head of lumvex-render's CSV
+        "x,T3000,T5000,...",    // the head of lumvex-render's CSV
         "-",                    // the file name of standard output
     };
     const std::set<std::string> texts = Texts();

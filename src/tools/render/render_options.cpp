@@ -327,8 +327,9 @@ Optionen:
                 B*S x H*S Bildpunkte, genau wie der Bildschirm bei diesem Maßstab
   --png DATEI   die Zeichenfläche als PNG-Bild
   --log DATEI   alle Zeichenaufrufe ab dem letzten Neuzeichnen, eine Zeile je Aufruf
-  --csv DATEI   die Werte der gespeicherten Kurven: Kopfzeile "x,T1,T2,...", dann je
-                Gitterpunkt x und die Werte der Kurven
+  --csv DATEI   die Werte der gespeicherten Kurven: Kopfzeile "x,T3000,T5000,..." (je
+                Kurve ihre Temperatur in K), dann je Gitterpunkt x und die Werte der
+                Kurven, mit Dezimalpunkt
   --help        diese Hilfe
 
 Ein Lauf braucht mindestens eine Ausgabe (--png, --log, --csv oder print=);
