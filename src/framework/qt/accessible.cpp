@@ -12,9 +12,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTextLayout>
 
 #include <array>
 #include <memory>
@@ -209,9 +209,10 @@ QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
 // entry; a tool tip to a screen reader, whose name is the read-out.
 //
 // A cross-hair move shows a new read-out, often with most lines as before
-// or as a moment ago; each line keeps the last few texts it showed laid out
-// (Qt's text shaping is what a read-out costs), and only the lines that
-// changed are painted again and the name is changed only with the text.
+// or as a moment ago. Text shaping and drawing glyphs is what a read-out
+// costs, so each line keeps the last few texts it showed drawn in a band of
+// their own; a paint copies the bands, only the lines that changed are
+// painted again, and the name changes only with the text.
 class PointerNoteWidget : public QWidget {
 public:
     explicit PointerNoteWidget(QWidget* owner)
@@ -233,10 +234,8 @@ public:
         for (std::size_t i = 0; i < lines.size(); ++i) {
             Row& row = *rows_[i];
             const std::size_t was = row.current;
-            const bool laidOut = Show(row, lines[i].utf8Text, metrics);
-            const QColor colour = Colour(lines[i].colour);
-            if (laidOut || row.current != was || colour != row.colour || i >= shown_) {
-                row.colour = colour;
+            const bool drawn = Show(row, lines[i], metrics);
+            if (drawn || row.current != was || i >= shown_) {
                 stale += QRect(0, kPadding + int(i) * metrics.height(), kWide, metrics.height());
                 changed = true;
             }
@@ -253,67 +252,70 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(255, 255, 225));
-        painter.setPen(Qt::black);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        const QFontMetrics metrics(font());
-        const int top = kPadding;
+        painter.fillRect(rect(), kBackground);
+        const int height = QFontMetrics(font()).height();
         for (std::size_t i = 0; i < shown_; ++i) {
             const Row& row = *rows_[i];
-            const Laid& text = row.texts[row.current];
-            painter.setPen(row.colour);
-            const int baseline = top + int(i) * metrics.height() + metrics.ascent();
-            text.layout.draw(&painter, QPointF(kPadding, baseline - text.ascent));
+            painter.drawPixmap(0, kPadding + int(i) * height, row.texts[row.current].band);
         }
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 
 private:
     static constexpr int kPadding = 4;
     static constexpr int kWide = 1 << 15; // a line's stale band spans the pop-up
     static constexpr std::size_t kTextsPerLine = 4;
+    static constexpr QColor kBackground = QColor(255, 255, 225);
 
-    // One text of a line, laid out once in the pop-up's font.
-    struct Laid {
+    // One text of a line, drawn once in its colour on the background.
+    struct Drawn {
         std::string utf8Text;
-        QTextLayout layout;
-        qreal ascent = 0;
+        COLORREF colour = 0;
+        qreal pixelRatio = 0;
+        QPixmap band;
         int width = 0;
         bool used = false;
     };
     // A line of the pop-up: the texts it showed last, the one it shows.
     struct Row {
-        std::array<Laid, kTextsPerLine> texts;
+        std::array<Drawn, kTextsPerLine> texts;
         std::size_t current = 0;
-        std::size_t next = 0; // the text to lay out anew when none matches
-        QColor colour;
+        std::size_t next = 0; // the text to draw anew when none matches
     };
 
     static QColor Colour(COLORREF c) {
         return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
     }
 
-    // Makes `row` show `text`: one it has laid out already, or else the
-    // oldest one laid out anew. Returns whether it laid one out.
-    bool Show(Row& row, const std::string& text, const QFontMetrics& metrics) {
-        for (std::size_t k = 0; k < kTextsPerLine; ++k)
-            if (row.texts[k].used && row.texts[k].utf8Text == text) {
+    // Makes `row` show `line`: a text it has drawn already, or else the
+    // oldest one drawn anew. Returns whether it drew one.
+    bool Show(Row& row, const PointerNoteLine& line, const QFontMetrics& metrics) {
+        const qreal pixelRatio = devicePixelRatioF();
+        for (std::size_t k = 0; k < kTextsPerLine; ++k) {
+            const Drawn& drawn = row.texts[k];
+            if (drawn.used && drawn.colour == line.colour && drawn.pixelRatio == pixelRatio &&
+                drawn.utf8Text == line.utf8Text) {
                 row.current = k;
                 return false;
             }
-        Laid& laid = row.texts[row.next];
+        }
+        Drawn& drawn = row.texts[row.next];
         row.current = row.next;
         row.next = (row.next + 1) % kTextsPerLine;
-        const QString qtext = QString::fromStdString(text);
-        laid.utf8Text.assign(text);
-        laid.used = true;
-        laid.width = metrics.horizontalAdvance(qtext);
-        laid.layout.setFont(font());
-        laid.layout.setText(qtext);
-        laid.layout.setCacheEnabled(true);
-        laid.layout.beginLayout();
-        QTextLine line = laid.layout.createLine();
-        laid.layout.endLayout();
-        laid.ascent = line.isValid() ? line.ascent() : 0;
+        const QString text = QString::fromStdString(line.utf8Text);
+        drawn.utf8Text.assign(line.utf8Text);
+        drawn.colour = line.colour;
+        drawn.pixelRatio = pixelRatio;
+        drawn.used = true;
+        drawn.width = metrics.horizontalAdvance(text);
+        drawn.band = QPixmap(QSize(drawn.width + 2 * kPadding, metrics.height()) * pixelRatio);
+        drawn.band.setDevicePixelRatio(pixelRatio);
+        drawn.band.fill(kBackground);
+        QPainter painter(&drawn.band);
+        painter.setFont(font());
+        painter.setPen(Colour(line.colour));
+        painter.drawText(kPadding, metrics.ascent(), text);
         return true;
     }
 
@@ -331,7 +333,7 @@ private:
             setAccessibleName(name);
     }
 
-    std::vector<std::unique_ptr<Row>> rows_; // a layout stays where it is
+    std::vector<std::unique_ptr<Row>> rows_; // a band stays where it is
     std::size_t shown_ = 0;
     std::string name_;
 };
