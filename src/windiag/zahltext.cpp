@@ -2,12 +2,9 @@
 #include "windiag/zahltext.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
 
 namespace lumvex {
 
@@ -16,27 +13,61 @@ namespace {
 constexpr char kStrich[] = "\xE2\x80\x93";   // en dash: no value
 constexpr char kMalZehn[] = " \xC2\xB7 10^"; // " · 10^"
 
-enum class Form { Fest, Exponent };
+// `v` rounded to `stellen` significant digits, as printf rounds: its
+// digits, its sign and the power of ten of the first digit. One printf per
+// number, whatever the process's locale (only the digits are read).
+struct Ziffern {
+    char ziffer[24] = {};
+    int stellen = 0;
+    int potenz = 0;
+    bool negativ = false;
+};
 
-// `v` with `stellen` digits after the point, '.' as the point whatever
-// the process's locale.
-std::string Punkt(double v, Form form, int stellen) {
-    char text[400];
-    std::snprintf(text, sizeof text, form == Form::Fest ? "%.*f" : "%.*e", stellen, v);
-    std::string s(text);
-    const char* punkt = std::localeconv()->decimal_point;
-    if (punkt != nullptr && *punkt != '\0' && std::string_view(punkt) != ".")
-        if (const std::size_t at = s.find(punkt); at != std::string::npos)
-            s.replace(at, std::strlen(punkt), ".");
-    return s;
+Ziffern Gerundet(double v, int stellen) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", stellen - 1, v);
+    Ziffern z;
+    z.negativ = text[0] == '-';
+    const char* at = text;
+    for (; *at != '\0' && *at != 'e'; ++at)
+        if (*at >= '0' && *at <= '9')
+            z.ziffer[z.stellen++] = *at;
+    z.potenz = *at == 'e' ? std::atoi(at + 1) : 0;
+    return z;
 }
 
-// As Punkt, with the decimal comma.
-std::string Chars(double v, Form form, int stellen) {
-    std::string s = Punkt(v, form, stellen);
-    for (char& ch : s)
-        if (ch == '.')
-            ch = ',';
+// Whether the rounded value is 0 as a double: it is, too, where its
+// digits stand beyond the smallest double.
+bool Null(const Ziffern& z) {
+    double ziffern = 0;
+    for (int i = 0; i < z.stellen; ++i)
+        ziffern = ziffern * 10 + (z.ziffer[i] - '0');
+    const int potenz = z.potenz - (z.stellen - 1);
+    return (potenz >= 0 ? ziffern * std::pow(10.0, potenz) : ziffern / std::pow(10.0, -potenz)) ==
+           0;
+}
+
+// The digits `von` .. `bis` (exclusive), zeros beyond the last.
+void Anhaengen(std::string& s, const Ziffern& z, int von, int bis) {
+    for (int i = von; i < bis; ++i)
+        s += i < z.stellen ? z.ziffer[i] : '0';
+}
+
+// "d,dd" (mantissa) or, with the first digit's place `potenz`, the fixed
+// form "0,00123", "26,9", "2550".
+std::string Fest(const Ziffern& z, int potenz) {
+    std::string s = z.negativ ? "-" : "";
+    if (potenz < 0) {
+        s += "0,";
+        s.append(std::size_t(-potenz - 1), '0');
+        Anhaengen(s, z, 0, z.stellen);
+        return s;
+    }
+    Anhaengen(s, z, 0, potenz + 1);
+    if (potenz + 1 < z.stellen) {
+        s += ',';
+        Anhaengen(s, z, potenz + 1, z.stellen);
+    }
     return s;
 }
 
@@ -51,41 +82,18 @@ std::string OhneNullen(std::string s) {
     return s;
 }
 
-// `v` rounded to `stellen` significant digits.
-double Gerundet(double v, int stellen) {
-    // "-d.dde+XX": the digits as a whole number times a power of ten.
-    const std::string e = Punkt(v, Form::Exponent, stellen - 1);
-    const std::size_t at = e.find('e');
-    double ziffern = 0;
-    for (std::size_t i = 0; i < at; ++i)
-        if (e[i] >= '0' && e[i] <= '9')
-            ziffern = ziffern * 10 + (e[i] - '0');
-    const int potenz = std::atoi(e.c_str() + at + 1) - (stellen - 1);
-    const double betrag =
-        potenz >= 0 ? ziffern * std::pow(10.0, potenz) : ziffern / std::pow(10.0, -potenz);
-    return e[0] == '-' ? -betrag : betrag;
-}
-
-// The power of ten of `v` once rounded to `stellen` significant digits.
-int Zehnerpotenz(double v, int stellen) {
-    const std::string e = Punkt(v, Form::Exponent, stellen - 1);
-    return std::atoi(e.c_str() + e.find('e') + 1);
-}
-
 std::string Text(Real wert, int stellen, bool kurz) {
     if (!std::isfinite(double(wert)))
         return kStrich;
-    const double v = Gerundet(double(wert), stellen);
-    if (v == 0)
+    const Ziffern z = Gerundet(double(wert), stellen);
+    if (Null(z))
         return "0";
-    const int e = Zehnerpotenz(v, stellen);
+    const int e = z.potenz;
     if (e < -3 || e >= 6) {
-        std::string mantisse = Chars(v / std::pow(10.0, e), Form::Fest, stellen - 1);
-        if (kurz)
-            mantisse = OhneNullen(mantisse);
-        return mantisse + kMalZehn + std::to_string(e);
+        const std::string mantisse = Fest(z, 0);
+        return (kurz ? OhneNullen(mantisse) : mantisse) + kMalZehn + std::to_string(e);
     }
-    const std::string fest = Chars(v, Form::Fest, std::max(stellen - 1 - e, 0));
+    const std::string fest = Fest(z, e);
     return kurz ? OhneNullen(fest) : fest;
 }
 
