@@ -202,6 +202,34 @@ TEST(RenderOptions, RefusedActionsSayWhatIsAllowed) {
     }
 }
 
+// The browser page hands its address's size=WxH on as "--size", "WxH": a
+// refusal names the address's keys, never an option of the tool, which an
+// address cannot give.
+TEST(RenderOptions, AnAddressIsRefusedInTheAddresssOwnKeys) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;
+    } const cases[] = {
+        {{"--size", "9000x100"}, "ungültige Größe: size=9000x100"},
+        {{"--size", ""}, "ungültige Größe: size= "},
+        {{"--size", "8192x8192", "temp=3000"}, "size=8192x8192"},
+        {{"--png=a.png"}, "unbekannte Aktion: --png=a.png (erlaubt: size=, temp=,"},
+        {{"--help="}, "unbekannte Aktion: --help= (erlaubt: size=, temp=,"},
+        {{"zeichnen"}, "unbekannte Aktion: zeichnen (erlaubt: size=, temp=,"},
+        {{"temp=3000", "--scale", "2"}, "unbekannte Aktion: --scale"},
+    };
+    for (const auto& c : cases) {
+        const auto r = ParseArguments(c.args, Syntax::Address);
+        EXPECT_FALSE(r.options) << c.named;
+        EXPECT_FALSE(r.help) << c.named;
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find("--size"), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find("--scale,"), std::string::npos) << r.error;
+    }
+    // The same size on the command line names the tool's option.
+    EXPECT_NE(Parse({"--size", "9000x100"}).error.find("für --size: 9000x100"), std::string::npos);
+}
+
 TEST(RenderOptions, ScaleTakesARealAboveZeroWithAtMostTwoDecimals) {
     struct Case {
         const char* text;

@@ -83,7 +83,7 @@ std::string Refusal(const render::ParseResult& parsed, const std::vector<std::st
 // The address's actions, or none with a German message for a faulty one.
 std::optional<render::Options> ReadAddress(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const render::ParseResult parsed = render::ParseArguments(args);
+    const render::ParseResult parsed = render::ParseArguments(args, render::Syntax::Address);
     if (const std::string refusal = Refusal(parsed, args); !refusal.empty()) {
         fw::web::ShowPageMessage("Die Adresse enthält einen Fehler (" + refusal +
                                      "); das Programm startet ohne ihre Aktionen.",

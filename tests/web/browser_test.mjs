@@ -556,6 +556,14 @@ for (const dpr of [1, 2, 3]) {
     });
     const differing = await differingPixels(page, reference(size, []));
     check(differing === 0, `Fehlerhafte Adresse: keine Aktion ausgeführt (${differing} Bildpunkte verschieden)`);
+    // The message names the address's own keys, not lumvex-render's options.
+    for (const [address, named] of [["?size=9000x100&temp=3000", "size=9000x100"],
+                                    ["?--png=a.png", "size=, temp="]]) {
+        await open(page, address);
+        const said = await page.evaluate(() => document.getElementById("status").textContent);
+        check(said.includes("Fehler") && said.includes(named) && !said.includes("--size"),
+              `Fehlerhafte Adresse ${address}: „${said}“`);
+    }
     await page.close();
 }
 

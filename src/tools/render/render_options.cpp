@@ -193,27 +193,50 @@ std::string DeviceSizeLimits() {
            " und " + std::to_string(MaxPixels) + " Bildpunkte)";
 }
 
-ParseResult ParseArguments(const std::vector<std::string>& args) {
+namespace {
+
+// How a refusal names a size given as `value`: "--size 9000x100" or "size=9000x100".
+std::string SizeNamed(Syntax syntax, const std::string& value) {
+    return (syntax == Syntax::Address ? "size=" : "--size ") + value;
+}
+
+std::string UnknownAction(Syntax syntax, const std::string& arg) {
+    return "unbekannte Aktion: " + arg +
+           " (erlaubt: " + (syntax == Syntax::Address ? "size=, " : "") +
+           "temp=, menu=, ranges=, ranges-cancel=, width=, press=, move=, release, print=)";
+}
+
+bool IsOption(Syntax syntax, const std::string& arg) {
+    if (syntax == Syntax::Address)
+        return arg == "--size";
+    return arg == "--size" || arg == "--scale" || arg == "--png" || arg == "--log" ||
+           arg == "--csv";
+}
+
+} // namespace
+
+ParseResult ParseArguments(const std::vector<std::string>& args, Syntax syntax) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
+        if (syntax == Syntax::CommandLine && (arg == "--help" || arg == "-h")) {
             ParseResult result;
             result.help = true;
             return result;
         }
-        if (arg == "--size" || arg == "--scale" || arg == "--png" || arg == "--log" ||
-            arg == "--csv") {
+        if (IsOption(syntax, arg)) {
             if (i + 1 >= args.size())
                 return {std::nullopt, "Option " + arg + " braucht einen Wert"};
             const std::string& value = args[++i];
             if (arg == "--size") {
                 auto size = Pair(value, 'x', 1, MaxSide);
                 if (!size || (long long)size->first * size->second > MaxPixels)
-                    return {std::nullopt, "ungültige Größe für --size: " + value +
-                                              " (erlaubt: 1x1 bis " + std::to_string(MaxSide) +
-                                              "x" + std::to_string(MaxSide) + ", höchstens " +
-                                              std::to_string(MaxPixels) + " Bildpunkte)"};
+                    return {std::nullopt,
+                            (syntax == Syntax::Address ? "ungültige Größe: size=" + value
+                                                       : "ungültige Größe für --size: " + value) +
+                                " (erlaubt: 1x1 bis " + std::to_string(MaxSide) + "x" +
+                                std::to_string(MaxSide) + ", höchstens " +
+                                std::to_string(MaxPixels) + " Bildpunkte)"};
                 options.width = size->first;
                 options.height = size->second;
             } else if (arg == "--scale") {
@@ -237,14 +260,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             }
             continue;
         }
-        if (arg.starts_with("-"))
+        if (syntax == Syntax::CommandLine && arg.starts_with("-"))
             return {std::nullopt, "unbekannte Option: " + arg +
                                       " (erlaubt: --size, --scale, --png, --log, --csv, --help)"};
         auto parsed = ParseAction(arg);
         if (!parsed.action && parsed.allowed.empty())
-            return {std::nullopt, "unbekannte Aktion: " + arg +
-                                      " (erlaubt: temp=, menu=, ranges=, ranges-cancel=, width=, "
-                                      "press=, move=, release, print=)"};
+            return {std::nullopt, UnknownAction(syntax, arg)};
         if (!parsed.action)
             return {std::nullopt,
                     "fehlerhafte Aktion: " + arg + " (erlaubt: " + parsed.allowed + ")"};
@@ -253,9 +274,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     if (const DeviceSize device =
             DeviceSizeOf(options.width, options.height, *ScaleFactor(options.scale));
         !device.Drawable())
-        return {std::nullopt, "--size " + std::to_string(options.width) + "x" +
-                                  std::to_string(options.height) + " mit --scale " + options.scale +
-                                  " ergibt " + device.Text() + " Bildpunkte " + DeviceSizeLimits()};
+        return {std::nullopt, SizeNamed(syntax, std::to_string(options.width) + "x" +
+                                                    std::to_string(options.height)) +
+                                  " mit --scale " + options.scale + " ergibt " + device.Text() +
+                                  " Bildpunkte " + DeviceSizeLimits()};
     return {options, ""};
 }
 

@@ -73,7 +73,13 @@ struct ParseResult {
     bool help = false;
 };
 
-ParseResult ParseArguments(const std::vector<std::string>& args);
+// Whose words a refusal uses: lumvex-render's options ("--size 9000x100"), or
+// the keys of the browser page's address, which hands size=WxH on as
+// "--size", "WxH" and takes no other option ("size=9000x100").
+enum class Syntax { CommandLine, Address };
+
+ParseResult ParseArguments(const std::vector<std::string>& args,
+                           Syntax syntax = Syntax::CommandLine);
 
 // The scale factor of a --scale value: a number above 0 with at most two
 // decimals ("2", "1.5", "1.25"); nullopt for anything else.
