@@ -214,17 +214,22 @@ TEST(NoDisplay, TheProgramSaysSoInOneLineAndEndsWithStatusOne) {
 
 // A display that is named but cannot be reached ends the same way: Qt's
 // English lines (the display, the platform plugin) become the program's one
-// German line.
+// German line, which names the program and the display it tried, so that a
+// teacher knows what to check.
 TEST(NoDisplay, AnUnreachableDisplayEndsWithStatusOneAndOneGermanLine) {
-    const Outcome o = RunProcess(
-        LUMVEX_PATH, {},
-        {.env = {{"DISPLAY", ":65432"}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}});
-    EXPECT_TRUE(o.exited) << "ended by signal " << o.status << "\n" << o.err;
-    EXPECT_EQ(o.status, 1);
-    const auto lines = Lines(o.err);
-    ASSERT_EQ(lines.size(), 1u) << o.err;
-    EXPECT_EQ(lines[0], "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.")
-        << o.err;
+    for (const char* platform : {"", "xcb"}) {
+        const Outcome o = RunProcess(LUMVEX_PATH, {},
+                                     {.env = {{"DISPLAY", ":65432"},
+                                              {"WAYLAND_DISPLAY", ""},
+                                              {"QT_QPA_PLATFORM", platform}}});
+        EXPECT_TRUE(o.exited) << "ended by signal " << o.status << "\n" << o.err;
+        EXPECT_EQ(o.status, 1);
+        const auto lines = Lines(o.err);
+        ASSERT_EQ(lines.size(), 1u) << o.err;
+        EXPECT_EQ(lines[0], "lumvex: Die grafische Sitzung ist nicht erreichbar (DISPLAY=:65432); "
+                            "das Programm wird beendet.")
+            << platform << ": " << o.err;
+    }
 }
 
 // --- Fonts -------------------------------------------------------------------------------

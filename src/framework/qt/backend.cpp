@@ -75,9 +75,7 @@ void ChooseQtPlatform(const char* program) {
     case PlatformChoice::Kind::None:
         break;
     }
-    const char* name = program != nullptr ? std::strrchr(program, '/') : nullptr;
-    name = name != nullptr ? name + 1 : (program != nullptr ? program : "lumvex");
-    std::fprintf(stderr, "%s: %s\n", name, choice.message.c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName(program).c_str(), choice.message.c_str());
     std::exit(1);
 }
 
@@ -95,11 +93,12 @@ void LoadGermanQtTexts() {
 void EnsureQtApplication(int& argc, char** argv) {
     if (QCoreApplication::instance() != nullptr)
         return;
-    ChooseQtPlatform(argc > 0 ? argv[0] : nullptr);
+    const char* program = argc > 0 ? argv[0] : nullptr;
+    ChooseQtPlatform(program);
     // Kept in a static so that it stays reachable (and alive) to the end.
     static QApplication* qtApplication = nullptr;
     LimitThreadStacks();
-    TakeToolkitMessages();
+    TakeToolkitMessages(program);
     qtApplication = new QApplication(argc, argv);
     ToolkitStarted();
     (void)qtApplication;

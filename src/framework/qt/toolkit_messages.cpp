@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct Held {
 
 QtMessageHandler previousHandler = nullptr;
 bool starting = false;
+std::string programName = "lumvex";
 std::vector<Held>& HeldLines() {
     static std::vector<Held> lines;
     return lines;
@@ -94,16 +96,30 @@ bool ShortOfAddressSpace() {
     return false;
 }
 
+// The display Qt tried to reach, as the environment names it
+// ("DISPLAY=:99", "WAYLAND_DISPLAY=wayland-0").
+std::string DisplayTried(const char* platform) {
+    const char* variable = platform != nullptr && std::strncmp(platform, "wayland", 7) == 0
+                               ? "WAYLAND_DISPLAY"
+                               : "DISPLAY";
+    const char* value = std::getenv(variable);
+    return std::string(variable) + "=" + (value != nullptr ? value : "");
+}
+
 // Qt could not start: its lines (which plugin, which display) are replaced
 // by one that says what it means for the user.
 [[noreturn]] void EndAtStart() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool offscreen = platform != nullptr && std::strcmp(platform, "offscreen") == 0;
-    std::fputs(ShortOfAddressSpace() ? kOutOfMemoryAtStart
-               : offscreen
-                   ? "Qt kann nicht gestartet werden; das Programm wird beendet.\n"
-                   : "Die grafische Sitzung ist nicht erreichbar; das Programm wird beendet.\n",
-               stderr);
+    if (ShortOfAddressSpace())
+        std::fputs(kOutOfMemoryAtStart, stderr);
+    else if (offscreen)
+        std::fputs("Qt kann nicht gestartet werden; das Programm wird beendet.\n", stderr);
+    else
+        std::fprintf(stderr,
+                     "%s: Die grafische Sitzung ist nicht erreichbar (%s); das Programm wird "
+                     "beendet.\n",
+                     programName.c_str(), DisplayTried(platform).c_str());
     OutputFile::RemoveTemporaries();
     std::_Exit(1);
 }
@@ -120,7 +136,15 @@ void Filter(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 } // namespace
 
-void TakeToolkitMessages() {
+std::string ProgramName(const char* argv0) {
+    if (argv0 == nullptr || *argv0 == '\0')
+        return "lumvex";
+    const char* slash = std::strrchr(argv0, '/');
+    return slash != nullptr ? slash + 1 : argv0;
+}
+
+void TakeToolkitMessages(const char* argv0) {
+    programName = ProgramName(argv0);
     starting = true;
     const QtMessageHandler previous = qInstallMessageHandler(Filter);
     if (previous != Filter)
