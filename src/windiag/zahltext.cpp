@@ -37,14 +37,13 @@ Ziffern Gerundet(double v, int stellen) {
 }
 
 // Whether the rounded value is 0 as a double: it is, too, where its
-// digits stand beyond the smallest double.
+// digits stand beyond the smallest double (their power of ten below
+// 10^-308 as a divisor is infinite).
 bool Null(const Ziffern& z) {
-    double ziffern = 0;
+    bool ziffern = false;
     for (int i = 0; i < z.stellen; ++i)
-        ziffern = ziffern * 10 + (z.ziffer[i] - '0');
-    const int potenz = z.potenz - (z.stellen - 1);
-    return (potenz >= 0 ? ziffern * std::pow(10.0, potenz) : ziffern / std::pow(10.0, -potenz)) ==
-           0;
+        ziffern = ziffern || z.ziffer[i] != '0';
+    return !ziffern || z.potenz - (z.stellen - 1) <= -309;
 }
 
 // The digits `von` .. `bis` (exclusive), zeros beyond the last.

@@ -229,14 +229,14 @@ public:
             rows_.push_back(std::make_unique<Row>());
         const QFontMetrics metrics(font());
         bool changed = lines.size() != shown_;
-        QRegion stale;
+        QRect stale; // from the first line that changed to the last
         int width = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             Row& row = *rows_[i];
             const std::size_t was = row.current;
             const bool drawn = Show(row, lines[i], metrics);
             if (drawn || row.current != was || i >= shown_) {
-                stale += QRect(0, kPadding + int(i) * metrics.height(), kWide, metrics.height());
+                stale |= QRect(0, kPadding + int(i) * metrics.height(), kWide, metrics.height());
                 changed = true;
             }
             width = std::max(width, row.texts[row.current].width);
@@ -252,11 +252,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), kBackground);
         const int height = QFontMetrics(font()).height();
+        painter.fillRect(0, 0, width(), kPadding, kBackground);
+        painter.fillRect(0, kPadding + int(shown_) * height, width(), kPadding, kBackground);
         for (std::size_t i = 0; i < shown_; ++i) {
-            const Row& row = *rows_[i];
-            painter.drawPixmap(0, kPadding + int(i) * height, row.texts[row.current].band);
+            const QPixmap& band = rows_[i]->texts[rows_[i]->current].band;
+            const int top = kPadding + int(i) * height;
+            painter.drawPixmap(0, top, band);
+            const int right = int(band.width() / band.devicePixelRatio());
+            painter.fillRect(right, top, width() - right, height, kBackground);
         }
         painter.setPen(Qt::black);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
