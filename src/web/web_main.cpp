@@ -105,11 +105,22 @@ bool HasSize(int argc, char** argv) {
 constexpr double kSliceMs = 40;
 constexpr double kProgressAfterMs = 500;
 
+// The page takes no input for as long as it lives: a person's clicks and
+// keys would mix into the address's plot, or a dialog opened in between
+// would stop it.
+struct NoInput {
+    NoInput() { fw::web::TakeInput(false); }
+    ~NoInput() { fw::web::TakeInput(true); }
+    NoInput(const NoInput&) = delete;
+    NoInput& operator=(const NoInput&) = delete;
+};
+
 // Carries out the address's actions on the main window. Its plot is
 // painted when a cross-hair action reads its pixels and once at the end,
 // in the state the actions left, as lumvex-render paints it; the browser
 // gets a turn every slice, so that a long address does not freeze the tab.
 void ApplyAddress(TLumvexWin& win, const render::Options& options, bool sized) {
+    const NoInput noInput;
     const HWND handle = win.HWindow;
     SetPaintsOnDemand(handle, true);
     if (sized)

@@ -607,6 +607,43 @@ await checkPageUi({browser, browserName, open, idle, check, reference, differing
     await page.close();
 }
 
+// --- A person's input while a long address runs ----------------------------------------
+
+{
+    const page = await browser.newPage();
+    await page.setViewport({width: 1200, height: 900, deviceScaleFactor: 1});
+    const actions = scenarios.find(s => s.name === "Adresse mit 2000 Aktionen").render;
+    await page.goto(base + "index.html?size=640x480" + actions.map(a => "&" + a).join(""));
+    const running = await page.waitForFunction(() =>
+        document.getElementById("status").textContent.startsWith("Die Aktionen der Adresse"),
+        {timeout: 60000}).then(() => true).catch(() => false);
+    // A click on "Zeichnen", "Neu" by its keys and the axis by its keys:
+    // none of them may reach the program before the address is done.
+    const [x, y] = await centre(page, ".lv-window .lv-button", "Zeichnen");
+    await page.mouse.click(x, y);
+    for (const [letter, downs] of [["d", 0], ["o", 0]]) {
+        await page.keyboard.down("Alt");
+        await page.keyboard.press(letter);
+        await page.keyboard.up("Alt");
+        for (let i = 0; i < downs; ++i)
+            await page.keyboard.press("ArrowDown");
+        await page.keyboard.press("Enter");
+    }
+    await idle(page);
+    let differing = await differingPixels(page, reference([640, 480], actions));
+    const status = await page.evaluate(() => document.getElementById("status").textContent);
+    check(running && differing === 0 && status === "",
+          `Eingaben während einer langen Adresse: ${running ? "" : "keine Fortschrittsmeldung, "}` +
+          `${differing} Bildpunkte verschieden${status ? ", Meldung „" + status + "“" : ""}`);
+    // Afterwards the windows take input as before.
+    const lastTemperature = actions.filter(a => a.startsWith("temp=")).pop();
+    await click(page, ".lv-window .lv-button", "Zeichnen");
+    await menuByKeyboard(page, "o", 0);
+    differing = await differingPixels(page, reference([640, 480], [...actions, lastTemperature, "menu=301"]));
+    check(differing === 0, `Nach der langen Adresse: „Zeichnen“ und Frequenz wirken (${differing} Bildpunkte verschieden)`);
+    await page.close();
+}
+
 // --- Opened from the folder (file://), as by a double click ---------------------------------
 
 {

@@ -40,6 +40,10 @@ void ProcessPendingEvents();
 // then wait in the queue of the page's events), so that a long piece of
 // work does not freeze the tab.
 void YieldToPage();
+
+// Whether the page takes a person's input: while it does not, its windows
+// are inert and their clicks and keys are dropped, not queued.
+void TakeInput(bool on);
 void HoldScreens(bool on);
 
 } // namespace fw::web

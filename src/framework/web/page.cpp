@@ -63,6 +63,7 @@ EM_JS(void, lv_message_box, (const char* text, const char* caption, int warning)
 EM_JS(void, lv_page_message, (const char* text, int error), {
     LumvexPage.pageMessage(UTF8ToString(text), !!error);
 });
+EM_JS(void, lv_take_input, (int on), { LumvexPage.takeInput(!!on); });
 EM_JS(void, lv_print_page, (const void* pixels, int w, int h, const char* title), {
     LumvexPage.printPage(HEAPU8, pixels, w, h, UTF8ToString(title));
 });
@@ -103,6 +104,9 @@ void ShowPageMessage(const std::string& utf8Text, bool error) {
 void SetPrintCommand(TWindow& window, std::uint16_t command) {
     if (window.HWindow != 0)
         lv_print_command(int(window.HWindow), command);
+}
+void TakeInput(bool on) {
+    lv_take_input(on ? 1 : 0);
 }
 void YieldToPage() {
     lv_yield();

@@ -25,6 +25,7 @@ void lv_show_checked(int h, int index, int checked);
 int lv_focused_window();
 void lv_message_box(const char* text, const char* caption, int warning);
 void lv_page_message(const char* text, int error);
+void lv_take_input(int on);
 void lv_print_page(const void* pixels, int w, int h, const char* title);
 void lv_accessible_text(int h, const char* name, const char* description);
 void lv_check_menu_item(int h, int command, int checked);

@@ -21,7 +21,16 @@ const LumvexPage = (() => {
     let programEnded = false;
     let zOrder = 10;
 
+    // While the address's actions run the page takes no input: a person's
+    // clicks and keys would mix into the link's plot or open a dialog that
+    // stops the address. The windows are inert and their input is dropped.
+    let takingInput = true;
+    const inputKinds = new Set([ev.mouse, ev.menu, ev.scroll, ev.button, ev.dialogClick,
+                                ev.dialogKey, ev.close, ev.enter]);
+
     function post(...event) {
+        if (!takingInput && inputKinds.has(event[0]))
+            return;
         while (event.length < 5)
             event.push(0);
         if (waiting) {
@@ -228,7 +237,7 @@ const LumvexPage = (() => {
     const modalOpen = () => document.querySelector(".lv-modal:not([hidden])") !== null;
 
     document.addEventListener("keydown", e => {
-        if (modalOpen())
+        if (modalOpen() || !takingInput)
             return;
         const main = activeMainWindow();
         if (!main)
@@ -700,9 +709,23 @@ const LumvexPage = (() => {
                                                                 !c.hidden);
         const top = modals[modals.length - 1] || null;
         for (const child of document.body.children)
-            if (child.tagName !== "SCRIPT")
-                child.inert = top !== null && child !== top;
+            if (child.tagName !== "SCRIPT" && child.id !== "status")
+                child.inert = !takingInput || (top !== null && child !== top);
         return top;
+    }
+
+    // Takes the person's input or not (see takingInput); the focus comes
+    // back to where it was.
+    let focusBeforeAddress = null;
+    function takeInput(on) {
+        if (on === takingInput)
+            return;
+        if (!on)
+            focusBeforeAddress = document.activeElement;
+        takingInput = on;
+        const top = updateInert();
+        if (on && !top)
+            restoreFocus(focusBeforeAddress);
     }
 
     // Gives the focus back to `element` after a modal ended, or to the
@@ -1098,7 +1121,7 @@ const LumvexPage = (() => {
         post, makeWindow, makeScrollBar, scrollModel, accessibleText, checkMenuItem, printCommand,
         pointerNote, hidePointerNote,
         makeButton, makeDialog, focusControl, focusedControl, showChecked, show, isVisible, outerRect, place, setClientSize,
-        clientSize, raise, destroy, blit, focusedWindow, messageBox, pageMessage, printPage,
+        clientSize, raise, destroy, blit, focusedWindow, messageBox, pageMessage, printPage, takeInput,
         devicePixelRatio: () => window.devicePixelRatio || 1,
         hasEvent: () => queue.length > 0,
         nextEvent: () => {
