@@ -92,6 +92,27 @@ TEST_F(Ablesen, FrequencyModeAgainstTheRadiationLaw) {
               }));
 }
 
+// A value that needs a power of ten of its own is folded into the unit's
+// (10 W/..., 10^-10 W/...), so that no text stacks two of them; a small
+// value that needs none keeps the axis's unit. By the law as above.
+TEST_F(Ablesen, SmallRadiancesNeedOnlyOnePowerOfTen) {
+    struct Fall {
+        bool frequenz;
+        std::int16_t x; // 70: 0,5; 120: 1,0
+        std::int16_t T;
+        const char* zeile;
+    } const faelle[] = {
+        {false, 70, 1000, "1000 K: 1,21 \xC2\xB7 10^-6 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)"},
+        {false, 120, 700, "700 K: 1,41 \xC2\xB7 10^-4 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)"},
+        {false, 120, 1000, "1000 K: 0,00672 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)"},
+        {false, 70, 10000, "10000 K: 22700 \xC2\xB7 10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)"},
+        {true, 70, 1000, "1000 K: 6,99 \xC2\xB7 10^-17 W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)"},
+        {true, 70, 700, "700 K: 2,39 \xC2\xB7 10^-21 W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)"},
+    };
+    for (const Fall& fall : faelle)
+        EXPECT_EQ(Texte(fall.frequenz, fall.x, 756, {{fall.T, 0}}).back(), fall.zeile);
+}
+
 // In the margin the read-out says what the axes would read there; a curve
 // has no value at a wavelength of 0 or less.
 TEST_F(Ablesen, MarginReadsOnBeyondTheAxes) {

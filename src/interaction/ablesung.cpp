@@ -2,6 +2,7 @@
 #include "interaction/ablesung.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/kurve.h"
 #include "windiag/zahltext.h"
@@ -12,19 +13,45 @@ namespace {
 
 constexpr int kStellen = 3;
 constexpr char kMal[] = " \xC2\xB7 ";
-constexpr char kEinheitWellenlaenge[] = "1000 nm";
-constexpr char kEinheitFrequenz[] = "10^15 Hz";
-constexpr char kStrahldichteWellenlaenge[] = "10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)";
-constexpr char kStrahldichteFrequenz[] = "10^-10 W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)";
 constexpr char kLambda[] = "\xCE\xBB"; // λ
 constexpr char kNy[] = "\xCE\xBD";     // ν
 constexpr char kStrich[] = "\xE2\x80\x93";
 
-// Appends "26,9 · " and the unit to `text`.
-void Wert(std::string& text, Real v, const char* einheit) {
-    text += Zahl_signifikant(v, kStellen);
-    text += kMal;
-    text += einheit;
+// A unit of the axes: its factor as the axis names it ("1000 nm"), and the
+// same as a power of ten of the plain unit, into which a very small or very
+// large value is folded ("1,46 · 10^-3 W/(m²·nm·sr)" for 1,46 · 10^-4 of
+// "10 W/(m²·nm·sr)"), so that no text stacks two powers of ten.
+struct Einheit {
+    const char* mitFaktor;
+    int potenz;
+    const char* einfach;
+};
+constexpr Einheit kWellenlaenge{"1000 nm", 3, "nm"};
+constexpr Einheit kFrequenz{"10^15 Hz", 15, "Hz"};
+constexpr Einheit kStrahldichteWellenlaenge{"10 W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)", 1,
+                                            "W/(m\xC2\xB2\xC2\xB7nm\xC2\xB7sr)"};
+constexpr Einheit kStrahldichteFrequenz{"10^-10 W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)", -10,
+                                        "W/(m\xC2\xB2\xC2\xB7Hz\xC2\xB7sr)"};
+
+bool MitZehnerpotenz(const std::string& zahl) {
+    return zahl.find("10^") != std::string::npos;
+}
+
+// Appends "26,9 · " and the unit to `text`, or the value folded into the
+// unit's power of ten where it needs one of its own; returns whether it
+// folded it.
+bool Wert(std::string& text, Real v, const Einheit& einheit) {
+    const std::string zahl = Zahl_signifikant(v, kStellen);
+    if (!MitZehnerpotenz(zahl)) {
+        text += zahl;
+        text += kMal;
+        text += einheit.mitFaktor;
+        return false;
+    }
+    text += Zahl_signifikant(v * std::pow(Real(10), Real(einheit.potenz)), kStellen);
+    text += ' ';
+    text += einheit.einfach;
+    return true;
 }
 
 } // namespace
@@ -46,7 +73,7 @@ std::size_t Ablesung(const Koordinatensystem& Koord, bool frequenz, std::int16_t
                      std::span<fw::PointerNoteLine> zeilen) {
     const Real x = Ablesewert_x(Koord, MausX);
     const Real y = Ablesewert_y(Koord, MausY);
-    const char* einheit = frequenz ? kStrahldichteFrequenz : kStrahldichteWellenlaenge;
+    const Einheit& einheit = frequenz ? kStrahldichteFrequenz : kStrahldichteWellenlaenge;
     const std::size_t anzahl = std::min(2 + kurven.size(), zeilen.size());
     for (std::size_t i = 0; i < anzahl; ++i) {
         zeilen[i].utf8Text.clear();
@@ -55,8 +82,8 @@ std::size_t Ablesung(const Koordinatensystem& Koord, bool frequenz, std::int16_t
     std::string& ort = zeilen[0].utf8Text;
     ort += frequenz ? kNy : kLambda;
     ort += " = ";
-    Wert(ort, x, frequenz ? kEinheitFrequenz : kEinheitWellenlaenge);
-    if (!frequenz) {
+    // A folded wavelength is in nm already.
+    if (!Wert(ort, x, frequenz ? kFrequenz : kWellenlaenge) && !frequenz) {
         ort += " (";
         ort += Zahl_signifikant(x * 1000, kStellen);
         ort += " nm)";
