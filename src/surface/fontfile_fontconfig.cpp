@@ -2,12 +2,14 @@
 // (the Liberation faces for the names it asks for) are found without
 // starting fontconfig, whose start (reading its configuration and caches)
 // is the largest part of a figure's time, where they lie where Debian's
-// fonts-liberation2 puts them and nothing on the machine could make
-// fontconfig choose another file; fontconfig decides every other case.
+// fonts-liberation2 puts them and nothing that commonly makes fontconfig
+// choose another file is there (see OnlyPackagedFaces); fontconfig decides
+// every other case.
 #include "surface/fontfile.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +76,58 @@ bool HoldsAnything(const std::string& folder) {
     return false;
 }
 
+// Whether a font file's name is that of a real Arial or Times New Roman
+// (arial.ttf, Arial Bold.ttf, times.ttf, TimesNewRoman.ttf): one an
+// administrator copied would be fontconfig's choice for these names.
+bool NamedLikeTheRealFaces(const std::string& file) {
+    const std::string name = Lowered(file);
+    return name.starts_with("arial") || name.starts_with("times");
+}
+
+// Whether any file under `folder`, at any depth (symbolic links to folders
+// not followed), is named like a real Arial or Times New Roman.
+bool HoldsRealFaces(const std::string& folder, int depth = 0) {
+    constexpr int kDeepest = 8;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir || depth > kDeepest)
+        return false;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (entry->d_type == DT_DIR ? HoldsRealFaces(folder + "/" + name, depth + 1)
+                                    : NamedLikeTheRealFaces(name))
+            return true;
+    }
+    return false;
+}
+
+// Whether every entry of fontconfig's system configuration folder is one
+// a package puts there: a link to a file of the configurations packages
+// bring (conf.avail), or its README. A file of the administrator's own
+// could alias these names to other faces.
+bool OnlyPackagedConfiguration() {
+    constexpr const char* kConfigFolder = "/etc/fonts/conf.d";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(kConfigFolder), closedir);
+    if (!dir)
+        return false;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == "README")
+            continue;
+        const std::string path = std::string(kConfigFolder) + "/" + name;
+        char target[4096];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            return false;
+        const std::string to(target, std::size_t(length));
+        if (!to.starts_with("../conf.avail/") && !to.starts_with("/etc/fonts/conf.avail/") &&
+            !to.starts_with("/usr/share/fontconfig/conf.avail/"))
+            return false;
+    }
+    return true;
+}
+
 // The value of an environment variable, or `otherwise` when it is unset
 // or empty.
 std::string Env(const char* name, const std::string& otherwise) {
@@ -83,9 +137,13 @@ std::string Env(const char* name, const std::string& otherwise) {
 
 // Whether fontconfig runs on its system configuration alone and finds no
 // fonts but the system's packages: no configuration or font folder of the
-// user's or the administrator's, and none of the packages that bring other
-// faces of these names (the real Times New Roman and Arial, the older
-// Liberation release, the croscore faces with the same metrics).
+// user's or the administrator's, no file in /etc/fonts/conf.d but the
+// packages' links, no file under /usr/share/fonts named like a real Arial
+// or Times New Roman, and none of the packages that bring other faces of
+// these names (the real Times New Roman and Arial, the older Liberation
+// release, the croscore faces with the same metrics). A face of another
+// file name that calls itself Arial is not looked for: that needs
+// fontconfig's own start.
 bool OnlyPackagedFaces() {
     for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
         if (std::getenv(variable) != nullptr)
@@ -106,7 +164,7 @@ bool OnlyPackagedFaces() {
          {data + "/fonts", home + "/.fonts", std::string("/usr/local/share/fonts")})
         if (HoldsAnything(folder))
             return false;
-    return true;
+    return OnlyPackagedConfiguration() && !HoldsRealFaces("/usr/share/fonts");
 }
 
 // The packaged file of one of the program's own families, or "" when the
