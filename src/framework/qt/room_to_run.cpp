@@ -19,7 +19,14 @@ namespace {
 // that such a fill needs, not the 8 MiB a thread gets by default.
 constexpr int kPoolThreads = 4;
 constexpr unsigned kPoolStackBytes = 512 * 1024;
-// Every other thread's stack (see LimitThreadStacks).
+// Every other thread's stack (see LimitThreadStacks). It is the process's
+// default, not the pool's alone: Qt's own threads (the X connection's
+// reader QXcbEventQueue, the session bus's QDBusConnection, which also
+// carries the accessibility bridge) take no stack size from the program,
+// and they touch 12 and 16 KiB of it. Libraries that start threads later
+// (input methods, CUPS in the print dialog, a GL driver) are written for
+// musl too, whose default thread stack is 128 KiB; a thread that needs more
+// asks for its own size, which this leaves alone.
 constexpr std::size_t kThreadStackBytes = 1024 * 1024;
 // Address space left over after the start, for a window's pixels, a print
 // and what Qt allocates on the way.
