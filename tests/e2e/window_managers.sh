@@ -170,15 +170,16 @@ if [ "$stacking_wm" = 1 ]; then
         fail "xdotool could not click into the plot"
     wait_until 10 temp_above_main || fail "the temperature window went below the main window: $(stacking | tr '\n' ' ')"
 
-    # placed_again WHEN: the temperature window is back at its place. A
-    # sanitizer build is slow enough that Qt's show can still race the
-    # window manager there (the frame comes back a title bar too high under
-    # kwin, mutter and fluxbox now and then): it is reported, not failed.
+    # placed_again WHEN: the temperature window is back at its place, also
+    # in a slow (sanitizer) build, whose timing lets Qt's requests race the
+    # window manager's framing. Under fluxbox a sanitizer build can still
+    # see the window shown again framed by its client's place (a title bar
+    # too high) now and then: there it is reported, not failed.
     placed_again() {
         if wait_until 10 temp_placed && [ "$temp_seen" = "$placed_at" ]; then
             return 0
         fi
-        [ -n "${ASAN_OPTIONS:-}" ] ||
+        [ -n "${ASAN_OPTIONS:-}" ] && [ "$wm" = fluxbox ] ||
             fail "$1, the temperature window stands at $temp_seen, not $placed_at"
         step "$1 (sanitizer build): the temperature window stands at $temp_seen, not $placed_at"
     }

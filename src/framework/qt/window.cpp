@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "framework/geometry.h"
 #include "framework/qt/native.h"
@@ -69,6 +70,12 @@ protected:
         if (widgets == nullptr || !isVisible())
             return;
         NoteMargins(*widgets);
+        // The window hears of the move; its place is kept where Qt's is not
+        // the frame's on the screen.
+        const bool keepPlace = !QtSeesFrameOnScreen(*widgets);
+        TWindowAttr& attr = widgets->Element().owner.Attr;
+        const std::int16_t keptX = attr.X;
+        const std::int16_t keptY = attr.Y;
         TMessage msg;
         msg.Receiver = window;
         msg.Message = wm_Move;
@@ -77,6 +84,10 @@ protected:
         msg.LParamLo = std::uint16_t(std::int16_t(origin.x()));
         msg.LParamHi = std::uint16_t(std::int16_t(origin.y()));
         widgets->Element().owner.Dispatch(wm_First + wm_Move, msg);
+        if (keepPlace && WidgetsOf(window) == widgets) {
+            attr.X = keptX;
+            attr.Y = keptY;
+        }
     }
     void showEvent(QShowEvent*) override {
         QtWindow* widgets = WidgetsOf(window);
@@ -140,6 +151,26 @@ protected:
     }
 
 private:
+    // Where the X server has the frame now, in logical pixels; Qt's notion
+    // where the server does not say.
+    QPoint FrameOnScreen(const QtWindow& widgets) const {
+        const std::optional<QPoint> origin = FrameOrigin(*this);
+        if (!origin)
+            return OuterRect(this, widgets.geometry.margins).topLeft();
+        const qreal scale = windowHandle()->devicePixelRatio();
+        return {qRound(origin->x() / scale), qRound(origin->y() / scale)};
+    }
+    // Qt's place of the window may lag behind the window manager's (a
+    // configuration from before the window was framed, handled late, with
+    // the frame known now: a title bar too high), and a window manager may
+    // move the frame about as it minimises or restores the window. A place
+    // is kept only where the X server has the frame as well.
+    bool QtSeesFrameOnScreen(const QtWindow& widgets) const {
+        const QPoint qt = OuterRect(this, widgets.geometry.margins).topLeft();
+        const int slack = windowHandle()->devicePixelRatio() == 1.0 ? 0 : 1;
+        const QPoint off = FrameOnScreen(widgets) - qt;
+        return std::abs(off.x()) <= slack && std::abs(off.y()) <= slack;
+    }
     // The frame's size is known only once the window manager has framed the
     // window (_NET_FRAME_EXTENTS); a resizable window is then sized again so
     // that its outer size is the one in Attr.
@@ -310,10 +341,16 @@ void PlaceFrame(QWidget* frame, const QPoint& target) {
     QWindow* handle = frame->windowHandle();
     if (!OnX11(frame))
         frame->move(target);
-    if (handle != nullptr) {
+    if (handle == nullptr)
+        return;
+    // A native resize is a request by the client area's place, from Qt's
+    // latest notion of it, and turns the window's gravity to static until
+    // the frame's place follows: a window manager that takes up the window
+    // (mapping or restoring it) between the two may place the frame by that
+    // stale place, a title bar off. Only a size that changed is asked for.
+    if (handle->size() != frame->size())
         handle->resize(frame->size());
-        handle->setFramePosition(target);
-    }
+    handle->setFramePosition(target);
 }
 
 // --- QtWindow -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPoint>
 #include <QWidget>
 #include <qguiapplication_platform.h>
 
@@ -105,13 +106,39 @@ void MarkWithoutMinimise(QWidget& frame, OwnedKind kind) {
     xcb_flush(connection);
 }
 
-std::optional<QMargins> FrameExtents(const QWidget& frame) {
+namespace {
+
+// The X connection, when `frame` has a native window on one.
+xcb_connection_t* ConnectionFor(const QWidget& frame) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr ||
-        !frame.testAttribute(Qt::WA_WState_Created))
+    if (x11 == nullptr || !frame.testAttribute(Qt::WA_WState_Created))
+        return nullptr;
+    return x11->connection();
+}
+
+// Whether `window` is on the screen in the normal state: not withdrawn,
+// minimised, or on its way there (a window manager may move a frame about
+// as it minimises it).
+bool ShownInNormalState(xcb_connection_t* connection, xcb_window_t window) {
+    constexpr std::uint32_t kNormalState = 1; // WM_STATE
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    if (attributes == nullptr)
+        return false;
+    const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    const xcb_atom_t state = Atom(connection, "WM_STATE");
+    return viewable && state != XCB_ATOM_NONE &&
+           FirstValue(connection, window, state, state) == kNormalState;
+}
+
+} // namespace
+
+std::optional<QMargins> FrameExtents(const QWidget& frame) {
+    xcb_connection_t* connection = ConnectionFor(frame);
+    if (connection == nullptr)
         return std::nullopt;
-    xcb_connection_t* connection = x11->connection();
     const xcb_atom_t property = Atom(connection, "_NET_FRAME_EXTENTS");
     if (property == XCB_ATOM_NONE)
         return std::nullopt;
@@ -128,6 +155,30 @@ std::optional<QMargins> FrameExtents(const QWidget& frame) {
     }
     std::free(reply);
     return extents;
+}
+
+std::optional<QPoint> FrameOrigin(const QWidget& frame) {
+    xcb_connection_t* connection = ConnectionFor(frame);
+    if (connection == nullptr)
+        return std::nullopt;
+    const xcb_window_t window = xcb_window_t(frame.internalWinId());
+    if (!ShownInNormalState(connection, window))
+        return std::nullopt;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (geometry == nullptr)
+        return std::nullopt;
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    if (place == nullptr)
+        return std::nullopt;
+    QPoint origin(place->dst_x, place->dst_y);
+    std::free(place);
+    if (const std::optional<QMargins> extents = FrameExtents(frame))
+        origin -= QPoint(extents->left(), extents->top());
+    return origin;
 }
 
 } // namespace fw::qt

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QMargins;
+class QPoint;
 class QWidget;
 
 namespace fw::qt {
@@ -29,5 +30,11 @@ void MarkWithoutMinimise(QWidget& frame, OwnedKind kind);
 // states it (_NET_FRAME_EXTENTS), in device pixels; nothing off X11 or
 // before the window manager has said it.
 std::optional<QMargins> FrameExtents(const QWidget& frame);
+
+// Where the frame around the native window of `frame` stands on the screen
+// now, as the X server has it (the window's place less its frame extents),
+// in device pixels; nothing off X11 or while the window is not shown in
+// the normal state.
+std::optional<QPoint> FrameOrigin(const QWidget& frame);
 
 } // namespace fw::qt
