@@ -37,6 +37,15 @@ bool MitZehnerpotenz(const std::string& zahl) {
     return zahl.find("10^") != std::string::npos;
 }
 
+// 10 to the power `n`, by multiplication alone, so that it is the same in
+// every build of the real type (the browser's has no pow).
+Real ZehnHoch(int n) {
+    Real faktor = 1;
+    for (int i = 0; i < (n < 0 ? -n : n); ++i)
+        faktor *= 10;
+    return n < 0 ? 1 / faktor : faktor;
+}
+
 // Appends "26,9 · " and the unit to `text`, or the value folded into the
 // unit's power of ten where it needs one of its own; returns whether it
 // folded it.
@@ -48,7 +57,7 @@ bool Wert(std::string& text, Real v, const Einheit& einheit) {
         text += einheit.mitFaktor;
         return false;
     }
-    text += Zahl_signifikant(v * std::pow(Real(10), Real(einheit.potenz)), kStellen);
+    text += Zahl_signifikant(v * ZehnHoch(einheit.potenz), kStellen);
     text += ' ';
     text += einheit.einfach;
     return true;
