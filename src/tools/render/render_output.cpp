@@ -157,9 +157,17 @@ bool OutputSet::Commit(std::string& error) {
     for (auto& file : files_)
         if (file->ByRename() && !file->Finish())
             return fail(*file);
+    // An older file is kept only while something after its rename can still
+    // fail: the last rename of a set with nothing else to write needs no way
+    // back, so a SIGKILL there leaves no hidden name either.
+    std::size_t renames = 0;
+    for (const auto& file : files_)
+        renames += file->ByRename() ? 1 : 0;
+    const bool othersFollow = renames < files_.size();
     for (auto& file : files_)
         if (file->ByRename()) {
-            if (!file->Commit(true))
+            const bool last = replaced.size() + 1 == renames;
+            if (!file->Commit(!last || othersFollow))
                 return fail(*file);
             replaced.push_back(file.get());
         }
