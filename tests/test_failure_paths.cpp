@@ -33,14 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // --- Printing through the real print dialog --------------------------------------------
 
 // What Qt showed while a command ran: the print dialogs, and the texts of

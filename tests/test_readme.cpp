@@ -39,14 +39,6 @@ std::string UsersPart() {
     return readme.substr(0, readme.find("\n## For developers"));
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
@@ -73,7 +65,7 @@ std::string Shown(const char* text) {
 std::vector<std::string> CodeLines(const std::string& text) {
     std::vector<std::string> code;
     bool inBlock = false;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : testsupport::Lines(text)) {
         if (line.rfind("```", 0) == 0)
             inBlock = !inBlock;
         else if (inBlock)
@@ -87,7 +79,7 @@ std::vector<std::string> CodeLines(const std::string& text) {
 std::vector<std::string> Quotes(const std::string& text) {
     std::string prose;
     bool inBlock = false;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : testsupport::Lines(text)) {
         if (line.rfind("```", 0) == 0) {
             inBlock = !inBlock;
             continue;
@@ -192,7 +184,7 @@ TEST(Readme, ItsRenderCommandMakesItsPicture) {
 TEST(Readme, EveryCommandAndLinkItShowsIsTaken) {
     std::vector<std::vector<std::string>> calls;
     std::vector<std::string> code = CodeLines(Readme());
-    for (const std::string& line : Lines(lumvex::render::UsageText()))
+    for (const std::string& line : testsupport::Lines(lumvex::render::UsageText()))
         if (line.find("  lumvex-render ") == 0)
             code.push_back(Trimmed(line));
     for (const std::string& line : code) {
@@ -229,7 +221,7 @@ TEST(Readme, EveryCommandAndLinkItShowsIsTaken) {
 TEST_F(ProgramTexts, TheReadmesMenuTableIsTheMenu) {
     std::vector<std::string> rows;
     bool inTable = false;
-    for (const std::string& line : Lines(UsersPart())) {
+    for (const std::string& line : testsupport::Lines(UsersPart())) {
         if (line.rfind("| Men\xC3\xBC | Punkt |", 0) == 0)
             inTable = true;
         else if (inTable && line.rfind("|---", 0) != 0 && line.rfind("|", 0) == 0)
