@@ -13,11 +13,11 @@
 // as a server would send it.
 //
 //   node web_load.mjs SITE_DIR EMPTY_DIR [REPETITIONS]
-import {readFileSync, statSync} from "node:fs";
-import {createServer} from "node:http";
-import {extname, join, normalize} from "node:path";
+import {readFileSync} from "node:fs";
+import {normalize} from "node:path";
 import {gzipSync} from "node:zlib";
 import {createRequire} from "node:module";
+import {fileIn, onPath, serveFiles} from "../tests/web/site_server.mjs";
 
 const [site, empty, repetitionsArg] = process.argv.slice(2);
 if (!site || !empty) {
@@ -29,46 +29,28 @@ const repetitions = Number(repetitionsArg || 21);
 const require = createRequire(new URL("../tests/web/package.json", import.meta.url));
 const puppeteer = (await import(require.resolve("puppeteer-core"))).default;
 
-const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-               ".wasm": "application/wasm", ".ttf": "font/ttf", ".txt": "text/plain"};
 // Serves `root` under /site/ and the empty page under /empty/; remembers
-// every file asked for, as often as it was.
+// every file of the site asked for while measuring, as often as it was.
 const asked = [];
-const server = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
+const {server, origin} = await serveFiles(path => {
     const [, part, ...rest] = path.split("/");
     const root = part === "site" ? site : part === "empty" ? empty : null;
-    if (root === null)
-        return res.writeHead(404).end();
-    let file = normalize(join(root, ...rest));
-    if (!file.startsWith(normalize(root)))
-        return res.writeHead(403).end();
-    try {
-        if (statSync(file).isDirectory())
-            file = join(file, "index.html");
-        const body = readFileSync(file);
-        if (part === "site" && measuring)
+    return root === null ? null : fileIn(root, rest.join("/"));
+}, {
+    headers: {"Cache-Control": "no-store"},
+    served: (file, path) => {
+        if (path.startsWith("/site/") && measuring)
             asked.push(file);
-        res.writeHead(200, {"Content-Type": types[extname(file)] || "application/octet-stream",
-                            "Cache-Control": "no-store"});
-        res.end(body);
-    } catch {
-        res.writeHead(404).end();
-    }
+    },
 });
-await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const base = `${origin}/`;
 let measuring = false; // the transfer is counted for one load of the page
 
 function chromiumOnPath() {
-    for (const dir of (process.env.PATH || "").split(":"))
-        for (const name of ["chromium", "chromium-browser"])
-            try {
-                const file = join(dir, name);
-                if (statSync(file).isFile())
-                    return file;
-            } catch {}
-    throw new Error("chromium nicht gefunden (PATH)");
+    const file = onPath(["chromium", "chromium-browser"]);
+    if (file === null)
+        throw new Error("chromium nicht gefunden (PATH)");
+    return file;
 }
 const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
               "--disable-component-update", "--disable-sync"];

@@ -11,10 +11,8 @@
 // alternating loads, each in a fresh page; served from 127.0.0.1.
 //
 //   node web_long_address.mjs SITE_DIR [REPETITIONS]
-import {readFileSync, statSync} from "node:fs";
-import {createServer} from "node:http";
-import {extname, join, normalize} from "node:path";
 import {createRequire} from "node:module";
+import {fileIn, onPath, serveFiles} from "../tests/web/site_server.mjs";
 
 const [site, repetitionsArg] = process.argv.slice(2);
 if (!site) {
@@ -25,37 +23,11 @@ const repetitions = Number(repetitionsArg || 5);
 const require = createRequire(new URL("../tests/web/package.json", import.meta.url));
 const puppeteer = (await import(require.resolve("puppeteer-core"))).default;
 
-const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-               ".wasm": "application/wasm", ".ttf": "font/ttf"};
-// 2000 actions are some 18 KB of address: above Node's default limit of 16 KB.
-const server = createServer({maxHeaderSize: 1 << 20}, (req, res) => {
-    let file = normalize(join(site, decodeURIComponent(new URL(req.url, "http://x").pathname)));
-    if (!file.startsWith(normalize(site)))
-        return res.writeHead(403).end();
-    try {
-        if (statSync(file).isDirectory())
-            file = join(file, "index.html");
-        res.writeHead(200, {"Content-Type": types[extname(file)] || "application/octet-stream"});
-        res.end(readFileSync(file));
-    } catch {
-        res.writeHead(404).end();
-    }
-});
-await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
-const base = `http://127.0.0.1:${server.address().port}/index.html?size=640x480&`;
+const {server, origin} = await serveFiles(path => fileIn(site, path));
+const base = `${origin}/index.html?size=640x480&`;
 
 const long = Array.from({length: 2000}, (_, i) => i % 100 === 99 ? "menu=302" : `temp=${(i * 37) % 10000}`);
 const addresses = {"Address/2000": long.join("&"), "Address/1": "temp=3000"};
-
-function onPath(names) {
-    for (const dir of (process.env.PATH || "").split(":"))
-        for (const name of names)
-            try {
-                if (statSync(join(dir, name)).isFile())
-                    return join(dir, name);
-            } catch {}
-    return null;
-}
 
 async function measure(browser, query) {
     const page = await browser.newPage();

@@ -9,14 +9,14 @@
 //
 // node browser_test.mjs SITE_DIR LUMVEX_RENDER chromium|firefox
 import {execFileSync} from "node:child_process";
-import {cpSync, mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
-import {createServer} from "node:http";
+import {cpSync, mkdtempSync, readFileSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
-import {extname, join, normalize, resolve} from "node:path";
+import {join, resolve} from "node:path";
 import {pathToFileURL} from "node:url";
 import {inflateSync} from "node:zlib";
 import puppeteer from "puppeteer-core";
 import {checkPageUi} from "./page_ui.mjs";
+import {fileIn, onPath, serveFiles} from "./site_server.mjs";
 
 const [site, render, browserName] = process.argv.slice(2);
 if (!site || !render || !["chromium", "firefox"].includes(browserName)) {
@@ -26,56 +26,36 @@ if (!site || !render || !["chromium", "firefox"].includes(browserName)) {
 
 // --- The page, served from the site folder on 127.0.0.1 ---------------------------------
 
-const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-               ".wasm": "application/wasm", ".ttf": "font/ttf", ".txt": "text/plain",
-               ".png": "image/png"};
-// Long addresses (2000 actions are some 18 KB) pass: Node's default limit is 16 KB.
 // Under /ohne-wasm/ the same site, but without its lumvex.wasm (a server
 // that lost the program).
-const server = createServer({maxHeaderSize: 1 << 20}, (req, res) => {
-    let path = decodeURIComponent(new URL(req.url, "http://x").pathname);
+const {server, origin} = await serveFiles(path => {
     if (path.startsWith("/ohne-wasm/")) {
         path = path.slice("/ohne-wasm".length);
         if (path === "/lumvex.wasm")
-            return res.writeHead(404).end();
+            return null;
     }
-    let file = normalize(join(site, path));
-    if (!file.startsWith(normalize(site)))
-        return res.writeHead(403).end();
-    try {
-        if (statSync(file).isDirectory())
-            file = join(file, "index.html");
-        res.writeHead(200, {"Content-Type": types[extname(file)] || "application/octet-stream"});
-        res.end(readFileSync(file));
-    } catch {
-        res.writeHead(404).end();
-    }
+    return fileIn(site, path);
 });
-await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const base = `${origin}/`;
 
 // The first of `names` found on PATH.
-function onPath(names) {
-    for (const dir of (process.env.PATH || "").split(":"))
-        for (const name of names)
-            try {
-                const file = join(dir, name);
-                if (statSync(file).isFile())
-                    return file;
-            } catch {}
-    throw new Error(`${names[0]} nicht gefunden (PATH)`);
+function browserOnPath(names) {
+    const file = onPath(names);
+    if (file === null)
+        throw new Error(`${names[0]} nicht gefunden (PATH)`);
+    return file;
 }
 
 // Debian's browsers with their default settings; nothing is downloaded.
 function launch(name) {
     if (name === "firefox")
-        return puppeteer.launch({browser: "firefox", executablePath: onPath(["firefox-esr", "firefox"]),
+        return puppeteer.launch({browser: "firefox", executablePath: browserOnPath(["firefox-esr", "firefox"]),
                                  headless: true});
     const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync"];
     if (process.getuid?.() === 0)
         args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
-    return puppeteer.launch({executablePath: onPath(["chromium", "chromium-browser"]), headless: true, args});
+    return puppeteer.launch({executablePath: browserOnPath(["chromium", "chromium-browser"]), headless: true, args});
 }
 const browser = await launch(browserName);
 const work = mkdtempSync(join(tmpdir(), "lumvex-web-"));
