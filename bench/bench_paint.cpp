@@ -50,6 +50,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/lumvexapp.h"
@@ -452,13 +453,20 @@ void CrossHair(benchmark::State& state, Size size) {
     ProcessPendingEvents();
 }
 
-void CrossHairCycle(benchmark::State& state, Size size) {
+// The plot of `size` painted and shown, and the left button pressed at a
+// point inside it, which it returns: where both cross-hair rows start.
+std::pair<std::int16_t, std::int16_t> PressInFreshPlot(Size size) {
     ClientSize(size);
     gProgram->win->Neu_zeichnen();
     ProcessPendingEvents();
     const auto x = std::int16_t(size.w * 45 / 100), y = std::int16_t(size.h * 40 / 100);
     Mouse(wm_LButtonDown, x, y);
     DeliverToScreen();
+    return {x, y};
+}
+
+void CrossHairCycle(benchmark::State& state, Size size) {
+    const auto [x, y] = PressInFreshPlot(size);
     bool there = false;
     for (auto _ : state) {
         there = !there;
@@ -470,12 +478,7 @@ void CrossHairCycle(benchmark::State& state, Size size) {
 }
 
 void QtFloorCrossHair(benchmark::State& state, Size size) {
-    ClientSize(size);
-    gProgram->win->Neu_zeichnen();
-    ProcessPendingEvents();
-    const auto x = std::int16_t(size.w * 45 / 100), y = std::int16_t(size.h * 40 / 100);
-    Mouse(wm_LButtonDown, x, y);
-    DeliverToScreen();
+    const auto [x, y] = PressInFreshPlot(size);
     const QRegion region = RegionHandedToQt([&] {
         Mouse(wm_MouseMove, std::int16_t(x + 7), std::int16_t(y + 7));
         DeliverToScreen();

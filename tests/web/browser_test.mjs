@@ -167,13 +167,18 @@ async function menuByMouse(page, title, item) {
 }
 
 // A menu command by keyboard: Alt and the title's letter, arrows to the item, Enter.
-async function menuByKeyboard(page, letter, downs) {
+async function pressMenuKeys(page, letter, downs) {
     await page.keyboard.down("Alt");
     await page.keyboard.press(letter);
     await page.keyboard.up("Alt");
     for (let i = 0; i < downs; ++i)
         await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
+}
+
+// The same, and the program done with what it caused.
+async function menuByKeyboard(page, letter, downs) {
+    await pressMenuKeys(page, letter, downs);
     await idle(page);
 }
 
@@ -601,14 +606,8 @@ await checkPageUi({browser, browserName, open, idle, check, reference, differing
     // none of them may reach the program before the address is done.
     const [x, y] = await centre(page, ".lv-window .lv-button", "Zeichnen");
     await page.mouse.click(x, y);
-    for (const [letter, downs] of [["d", 0], ["o", 0]]) {
-        await page.keyboard.down("Alt");
-        await page.keyboard.press(letter);
-        await page.keyboard.up("Alt");
-        for (let i = 0; i < downs; ++i)
-            await page.keyboard.press("ArrowDown");
-        await page.keyboard.press("Enter");
-    }
+    for (const [letter, downs] of [["d", 0], ["o", 0]])
+        await pressMenuKeys(page, letter, downs);
     await idle(page);
     let differing = await differingPixels(page, reference([640, 480], actions));
     const status = await page.evaluate(() => document.getElementById("status").textContent);
